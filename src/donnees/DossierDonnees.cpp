@@ -15,9 +15,10 @@ QString dossierXdg(const QString& nomBase) {
     return base + u'/' + nomBase;
 }
 
-bool dossierInscriptible(const QString& chemin) {
-    const QFileInfo info(chemin);
-    return info.isDir() && info.isWritable();
+// Copie portable : le fichier de paramètres est déjà à côté de l'exécutable.
+bool copiePortable(const QFileInfo& executable, const QString& nomBase) {
+    const QFileInfo ini(executable.absolutePath() + u'/' + nomBase + QStringLiteral(".ini"));
+    return ini.isFile();
 }
 
 } // namespace
@@ -39,7 +40,7 @@ DossierDonnees TrouverDossierDonnees(const QStringList& arguments, const QString
     }
     if (!explicite.isEmpty()) {
         resultat.dossier = QFileInfo(explicite).absoluteFilePath();
-    } else if (dossierInscriptible(executable.absolutePath())) {
+    } else if (copiePortable(executable, resultat.nomBase)) {
         resultat.dossier = executable.absolutePath();
     } else {
         resultat.dossier = dossierXdg(resultat.nomBase);

@@ -13,6 +13,8 @@ struct DossierDonnees {
     QString fichierIni() const { return fichier(QStringLiteral(".ini")); }
 };
 
-// `--dossier DIR` nomme le dossier ; sinon le dossier de l'exécutable quand on peut y écrire ;
-// sinon $XDG_DATA_HOME/<nomBase> (par défaut ~/.local/share/<nomBase>), créé au besoin.
+// `--dossier DIR` nomme le dossier ; sinon le dossier de l'exécutable quand un fichier de
+// paramètres s'y trouve déjà (copie portable) ; sinon $XDG_DATA_HOME/<nomBase> (par défaut
+// ~/.local/share/<nomBase>), créé au besoin : un dossier de construction ou d'installation, qu'une
+// reconstruction ou une mise à jour efface, ne garde jamais les données de lui-même.
 DossierDonnees TrouverDossierDonnees(const QStringList& arguments, const QString& cheminExecutable);

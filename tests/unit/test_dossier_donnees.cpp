@@ -2,6 +2,7 @@
 #include "donnees/DossierDonnees.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,14 +21,29 @@ TEST(DossierDonnees, OptionDossierPuisExecutablePuisXdg) {
     EXPECT_EQ(explicite.argumentsRestants, QStringList{QStringLiteral("/icon")});
     EXPECT_EQ(explicite.fichierIni(), racine.filePath(QStringLiteral("d/Courrier.ini")));
 
+    // Dossier de l'exécutable inscriptible mais sans fichier de paramètres : le dossier XDG, et
+    // rien n'est créé à côté de l'exécutable.
+    const DossierDonnees neuf = TrouverDossierDonnees({QStringLiteral("Courrier")}, executable);
+    EXPECT_EQ(neuf.dossier, racine.filePath(QStringLiteral("xdg/Courrier")));
+    EXPECT_TRUE(QDir(neuf.dossier).exists());
+    EXPECT_FALSE(QFile::exists(racine.filePath(QStringLiteral("bin/Courrier.ini"))));
+
+    // Copie portable : le fichier de paramètres est déjà à côté de l'exécutable.
+    QFile ini(racine.filePath(QStringLiteral("bin/Courrier.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.close();
     const DossierDonnees aCote = TrouverDossierDonnees({QStringLiteral("Courrier")}, executable);
     EXPECT_EQ(aCote.dossier, racine.filePath(QStringLiteral("bin")));
     EXPECT_EQ(aCote.fichier(QStringLiteral(".his")), racine.filePath(QStringLiteral("bin/Courrier.his")));
+    // Le fichier d'un autre nom d'exécutable ne compte pas.
+    const DossierDonnees autreNom =
+        TrouverDossierDonnees({QStringLiteral("Tessaron")}, racine.filePath(QStringLiteral("bin/Tessaron")));
+    EXPECT_EQ(autreNom.dossier, racine.filePath(QStringLiteral("xdg/Tessaron")));
 
-    // Un exécutable dont le dossier n'est pas utilisable se replie sur le dossier XDG.
+    // Un dossier qui porterait le nom du fichier de paramètres n'en fait pas une copie portable.
+    QDir().mkpath(racine.filePath(QStringLiteral("autre/Courrier.ini")));
     const DossierDonnees repli = TrouverDossierDonnees({QStringLiteral("Courrier")},
-                                                       racine.filePath(QStringLiteral("absent/Courrier")));
+                                                       racine.filePath(QStringLiteral("autre/Courrier")));
     EXPECT_EQ(repli.dossier, racine.filePath(QStringLiteral("xdg/Courrier")));
-    EXPECT_TRUE(QDir(repli.dossier).exists());
     qunsetenv("XDG_DATA_HOME");
 }
