@@ -436,18 +436,31 @@ std::string LireMotDePasse(const FichierIni& ini, const std::string& section, co
 // bouts sont protégés par EcrireTexte, mais un CR ou un LF ne reviendraient pas, et un brouillé
 // commençant par "." serait relu comme un mot de passe en clair. Dans ces cas le mot de passe
 // est écrit en clair derrière un point (forme que DebrouillePasse comprend), si le clair, lui,
-// revient intact (255 octets au plus, sans CR ni LF). Un NUL est évité d'abord, accepté
-// ensuite ; quand aucune forme ne revient, la forme brouillée est écrite quand même.
-bool EcrireMotDePasse(FichierIni& ini, const std::string& section, const std::string& cle,
-                      const std::string& clair) {
+// revient intact (255 octets au plus, sans CR ni LF). Le masque s'applique ensuite à la forme
+// choisie, et c'est la forme masquée qui doit traverser le fichier. Un NUL est évité d'abord,
+// accepté ensuite.
+std::optional<std::string> FormeStockeeMotDePasse(const std::string& clair, const std::string& masque) {
     const std::string brouille = BrouillePasse(clair);
     const bool brouilleRelu = brouille.empty() || brouille.front() != '.';
     const bool clairRelu = clair.size() <= 255;
     for (const bool nulPermis : {false, true}) {
-        if (brouilleRelu && traverseLeFichier(brouille, nulPermis)) return ini.EcrireTexte(section, cle, brouille);
-        if (clairRelu && traverseLeFichier(clair, nulPermis)) return ini.EcrireTexte(section, cle, "." + clair);
+        if (brouilleRelu) {
+            std::string forme = MasquePasse(brouille, masque);
+            if (traverseLeFichier(forme, nulPermis)) return forme;
+        }
+        if (clairRelu) {
+            std::string forme = MasquePasse("." + clair, masque);
+            if (traverseLeFichier(forme, nulPermis)) return forme;
+        }
     }
-    return ini.EcrireTexte(section, cle, brouille);
+    return std::nullopt;
+}
+
+// Quand aucune forme ne revient, la forme brouillée est écrite quand même.
+bool EcrireMotDePasse(FichierIni& ini, const std::string& section, const std::string& cle,
+                      const std::string& clair, const std::string& masque) {
+    const std::optional<std::string> forme = FormeStockeeMotDePasse(clair, masque);
+    return ini.EcrireTexte(section, cle, forme ? *forme : MasquePasse(BrouillePasse(clair), masque));
 }
 
 std::string LireMultiLigne(const FichierIni& ini, const std::string& section, const std::string& cle,

@@ -121,8 +121,12 @@ bool EcrireCouleur(FichierIni& ini, const std::string& section, const std::strin
 // Mot de passe : BrouillePasse à l'écriture, DebrouillePasse à la lecture.
 std::string LireMotDePasse(const FichierIni& ini, const std::string& section, const std::string& cle,
                            const std::string& defaut);
+// La forme à écrire de ce mot de passe, masquée par `masque` (le mot de passe de démarrage, vide
+// sans protection), qui se relira à l'identique (lue, démasquée puis débrouillée) ; rien quand
+// aucune forme ne le peut.
+std::optional<std::string> FormeStockeeMotDePasse(const std::string& clair, const std::string& masque = {});
 bool EcrireMotDePasse(FichierIni& ini, const std::string& section, const std::string& cle,
-                      const std::string& clair);
+                      const std::string& clair, const std::string& masque = {});
 // Texte sur plusieurs lignes : chaque CR LF est écrit "¶¶" (deux octets 0xB6) et relu CR LF.
 std::string LireMultiLigne(const FichierIni& ini, const std::string& section, const std::string& cle,
                            const std::string& defaut);

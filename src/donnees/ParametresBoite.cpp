@@ -35,11 +35,13 @@ ParametresBoite LireParametresBoite(const FichierIni& ini, const std::string& se
 }
 
 std::string RefusLibelleBoite(const std::string& libelle) {
-    const bool illisible = libelle.empty() || libelle.find(']') != std::string::npos ||
-                           libelle.find_first_of("\r\n") != std::string::npos || libelle.front() == '[' ||
+    const bool controle = std::any_of(libelle.begin(), libelle.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    const bool illisible = libelle.empty() || controle || libelle.find_first_of("[]") != std::string::npos ||
                            libelle.front() == ';' || libelle.front() == ' ' || libelle.back() == ' ';
+    if (illisible) return Chaine(90650);
     const bool reserve = MemeTexteSansCasse(libelle, "Tessaron") || MemeTexteSansCasse(libelle, "JokerPerso");
-    return illisible || reserve ? Chaine(2018) : std::string();
+    return reserve ? Chaine(2018) : std::string();
 }
 
 std::string ConstruireDestUnique(const std::string& domaine, const std::vector<std::string>& parties) {

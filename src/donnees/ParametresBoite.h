@@ -29,8 +29,9 @@ struct ParametresBoite {
 std::vector<std::string> SectionsBoites(const FichierIni& ini);
 
 // Le texte du refus d'un nom de boîte que le fichier de paramètres ne saurait garder comme
-// nom de section (vide, avec "]" ou un retour à la ligne, commençant par "[" ou ";", ou l'un des
-// noms réservés "Tessaron" et "JokerPerso") ; vide quand le nom est accepté.
+// nom de section (vide, avec "[", "]" ou un caractère de contrôle, commençant par ";", commençant
+// ou finissant par une espace), ou de l'un des noms réservés "Tessaron" et "JokerPerso" ; vide
+// quand le nom est accepté.
 std::string RefusLibelleBoite(const std::string& libelle);
 
 // Le texte "Filtre destinataire" : le domaine puis ",partie" pour chaque destinataire ; vide

@@ -19,6 +19,17 @@ QTimer* creerMinuteur(int secondes, ClientPop3* client, const ContexteCreationBo
     return minuteur;
 }
 
+// Entier décimal de tout le texte, sinon le défaut.
+int entierOuDefaut(const std::string& texte, int defaut) {
+    try {
+        std::size_t fin = 0;
+        const long valeur = std::stol(texte, &fin);
+        return fin == texte.size() && valeur >= INT_MIN && valeur <= INT_MAX ? static_cast<int>(valeur) : defaut;
+    } catch (...) {
+        return defaut;
+    }
+}
+
 } // namespace
 
 int IntervalleMs(int secondes) {
@@ -43,6 +54,26 @@ std::array<std::string, NbColonnesBoite> ColonnesBoite(const ParametresBoite& p)
     colonnes[ColTypeRejet] = LettreTypeRejet(p.TypeRejet);
     colonnes[ColNatureRejet] = std::to_string(p.NatureRejet);
     return colonnes;
+}
+
+ParametresBoite ParametresDeLigne(const LigneBoite& ligne) {
+    const structBoite& boite = *ligne.Donnees;
+    ParametresBoite p;
+    p.Label = ligne.Caption();
+    p.Intervalle = entierOuDefaut(ligne.Colonnes[ColIntervalle], 0);
+    p.Pop3ID = ligne.Colonnes[ColIdentifiant];
+    p.Pop3Mail = ligne.Colonnes[ColServeur];
+    p.PasseClair = boite.PasseClair;
+    p.TimeOut = boite.Client ? boite.Client->Timeout : p.TimeOut;
+    p.Port = boite.Port;
+    p.Ssl = boite.Ssl;
+    p.DestUnique = ligne.Colonnes[ColFiltreDestinataire];
+    p.TypeRejet = IndexTypeRejet(ligne.Colonnes[ColTypeRejet].substr(0, 1));
+    p.NatureRejet = entierOuDefaut(ligne.Colonnes[ColNatureRejet], 0);
+    p.Demarrage = boite.Demarrage;
+    p.Apop = boite.Apop;
+    p.AppliqueRejets = boite.AppliqueRejets;
+    return p;
 }
 
 void ReglerBoite(structBoite& boite, const ParametresBoite& p, const QSslConfiguration* contexteSsl) {

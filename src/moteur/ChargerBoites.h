@@ -22,6 +22,10 @@ struct ContexteCreationBoite {
 // Les colonnes de la ligne d'une boîte (nombre de messages vide).
 std::array<std::string, NbColonnesBoite> ColonnesBoite(const ParametresBoite& p);
 
+// Les réglages d'une boîte tels que sa ligne et sa fiche les tiennent (l'inverse de
+// ColonnesBoite et de ReglerBoite) ; la ligne doit avoir sa fiche.
+ParametresBoite ParametresDeLigne(const LigneBoite& ligne);
+
 // Règle le client (identifiant, serveur, mot de passe, port, TLS) et la fiche de la boîte.
 void ReglerBoite(structBoite& boite, const ParametresBoite& p, const QSslConfiguration* contexteSsl);
 

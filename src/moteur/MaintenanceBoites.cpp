@@ -2,12 +2,10 @@
 
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
-#include "donnees/MotDePasse.h"
 #include "donnees/TypeRejet.h"
 #include "pop3/ClientPop3.h"
 
 #include <QTimer>
-#include <climits>
 
 namespace {
 
@@ -25,25 +23,13 @@ std::string sansRetours(const std::string& texte) {
     return resultat;
 }
 
-int entierOuDefaut(const std::string& texte, int defaut) {
-    try {
-        std::size_t fin = 0;
-        const long valeur = std::stol(texte, &fin);
-        return fin == texte.size() && valeur >= INT_MIN && valeur <= INT_MAX ? static_cast<int>(valeur) : defaut;
-    } catch (...) {
-        return defaut;
-    }
-}
-
 } // namespace
 
 MaintenanceBoites::MaintenanceBoites(ContexteMoteur& contexte, FichierIni& ini, ContexteCreationBoite creation)
     : contexte_(contexte), ini_(ini), creation_(std::move(creation)) {}
 
-std::string MaintenanceBoites::passeStocke(const std::string& clair) const {
-    const std::string brouille = BrouillePasse(clair);
-    const std::string& demarrage = contexte_.etat.MotDePasseDemarrage;
-    return demarrage.empty() ? brouille : MasquePasse(brouille, demarrage);
+void MaintenanceBoites::ecrirePasse(const std::string& section, const std::string& clair) {
+    EcrireMotDePasse(ini_, section, "Pop3Mdp", clair, contexte_.etat.MotDePasseDemarrage);
 }
 
 void MaintenanceBoites::CreerBoite(const ParametresBoite& valeurs) {
@@ -54,7 +40,7 @@ void MaintenanceBoites::CreerBoite(const ParametresBoite& valeurs) {
         LotEcritures lot(ini_);
         ini_.EcrireTexte(s, "Pop3ID", p.Pop3ID);
         ini_.EcrireTexte(s, "Pop3Mail", p.Pop3Mail);
-        ini_.EcrireTexte(s, "Pop3Mdp", passeStocke(p.PasseClair));
+        ecrirePasse(s, p.PasseClair);
         ini_.EcrireEntier(s, "Intervalle", p.Intervalle);
         ini_.EcrireTexte(s, "DestUnique", sansRetours(p.DestUnique));
         ini_.EcrireEntier(s, "TypeRejet", p.TypeRejet);
@@ -78,9 +64,9 @@ void MaintenanceBoites::remplirColonnes(int ligne, const ParametresBoite& p) {
     contexte_.boites.ChangerIcone(ligne, p.AppliqueRejets ? kIconeBoiteFiltree : kIconeBoiteNonFiltree);
 }
 
-void MaintenanceBoites::ModifierBoite(int ligne, const std::string& libelleOrigine, const ParametresBoite& p) {
+bool MaintenanceBoites::ModifierBoite(int ligne, const std::string& libelleOrigine, const ParametresBoite& p) {
     structBoite* boite = contexte_.boites.BoiteDeLigne(ligne);
-    if (!boite) return;
+    if (!boite || BoiteOccupee(ligne)) return false;
     remplirColonnes(ligne, p);
     boite->Timer->stop();
     boite->Timer->setInterval(IntervalleMs(p.Intervalle));
@@ -89,16 +75,18 @@ void MaintenanceBoites::ModifierBoite(int ligne, const std::string& libelleOrigi
         contexte_.boites.ChangerColonne(ligne, 0, p.Label);
         SauverOrdreBoites(false);
     } else {
-        ecrireSectionModifiee(p);
+        ecrireSection(p);
     }
     RelancerMinuteur(*boite);
     contexte_.ui.SelectionnerBoite(ligne);
+    return true;
 }
 
-void MaintenanceBoites::ecrireSectionModifiee(const ParametresBoite& p) {
+// Toutes les clés de la section d'une boîte, en une seule écriture du fichier.
+void MaintenanceBoites::ecrireSection(const ParametresBoite& p) {
     const std::string& s = p.Label;
     LotEcritures lot(ini_);
-    ini_.EcrireTexte(s, "Pop3Mdp", passeStocke(p.PasseClair));
+    ecrirePasse(s, p.PasseClair);
     ini_.EcrireEntier(s, "Intervalle", p.Intervalle);
     ini_.EcrireTexte(s, "Pop3ID", p.Pop3ID);
     ini_.EcrireTexte(s, "Pop3Mail", p.Pop3Mail);
@@ -141,7 +129,7 @@ bool MaintenanceBoites::BoiteALesMessages(int ligne) {
 
 bool MaintenanceBoites::BoiteOccupee(int ligne) {
     const structBoite* boite = contexte_.boites.BoiteDeLigne(ligne);
-    if (!boite || !boite->Client->Connected()) return false;
+    if (!boite || !boite->Client->Occupe()) return false;
     contexte_.ui.Avertir(Chaine(8001));
     return true;
 }
@@ -158,24 +146,6 @@ void MaintenanceBoites::MonterBoite(int ligne) { deplacer(ligne, ligne - 1); }
 
 void MaintenanceBoites::DescendreBoite(int ligne) { deplacer(ligne, ligne + 1); }
 
-void MaintenanceBoites::ecrireSectionOrdonnee(int ligne) {
-    const LigneBoite& l = contexte_.boites.Ligne(ligne);
-    const structBoite& b = *l.Donnees;
-    const std::string& s = l.Caption();
-    ini_.EcrireTexte(s, "Pop3ID", b.Client->UserName);
-    ini_.EcrireTexte(s, "Pop3Mail", b.Client->Host);
-    ini_.EcrireTexte(s, "Pop3Mdp", passeStocke(b.Client->Password));
-    ini_.EcrireEntier(s, "Intervalle", b.Timer->interval() / 1000);
-    ini_.EcrireBooleen(s, "Pop3Demar", b.Demarrage);
-    ini_.EcrireBooleen(s, "Pop3APOP", b.Apop);
-    ini_.EcrireBooleen(s, "Pop3SSL", b.Ssl);
-    ini_.EcrireEntier(s, "Pop3Port", b.Port);
-    ini_.EcrireBooleen(s, "AppliqueRejets", b.AppliqueRejets);
-    ini_.EcrireTexte(s, "DestUnique", l.Colonnes[ColFiltreDestinataire]);
-    ini_.EcrireEntier(s, "TypeRejet", IndexTypeRejet(l.Colonnes[ColTypeRejet].substr(0, 1)));
-    ini_.EcrireEntier(s, "NatureRejet", entierOuDefaut(l.Colonnes[ColNatureRejet], 0));
-}
-
 void MaintenanceBoites::SauverOrdreBoites(bool demander) {
     if (demander && !contexte_.ui.Demander(Chaine(1071), Chaine(1072))) return;
     std::vector<std::string>& sections = contexte_.etat.SectionsBoites;
@@ -183,7 +153,7 @@ void MaintenanceBoites::SauverOrdreBoites(bool demander) {
     for (const std::string& section : sections) ini_.EffacerSection(section);
     sections.clear();
     for (int i = 0; i < contexte_.boites.Nombre(); ++i) {
-        ecrireSectionOrdonnee(i);
+        ecrireSection(ParametresDeLigne(contexte_.boites.Ligne(i)));
         sections.push_back(contexte_.boites.Ligne(i).Caption());
     }
     if (!lot.Terminer()) contexte_.ui.EcrireStatut(0, Chaine(90003) + versCp1252(ini_.chemin()));

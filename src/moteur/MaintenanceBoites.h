@@ -14,12 +14,14 @@ public:
 
     // `valeurs.Label` est le nom de la boîte ; `valeurs.DestUnique` le texte déjà construit.
     void CreerBoite(const ParametresBoite& valeurs);
-    void ModifierBoite(int ligne, const std::string& libelleOrigine, const ParametresBoite& valeurs);
+    // Faux (et rien n'est fait) quand la boîte est en cours d'interrogation.
+    bool ModifierBoite(int ligne, const std::string& libelleOrigine, const ParametresBoite& valeurs);
     // Faux (et rien n'est fait) quand la boîte est en cours d'interrogation.
     bool SupprimerBoite(int ligne, const std::string& libelleOrigine);
     // Vrai quand la boîte de la ligne a des messages dans la liste ; l'utilisateur en est averti.
     bool BoiteALesMessages(int ligne);
-    // Vrai quand la boîte de la ligne est en cours d'interrogation ; l'utilisateur en est averti.
+    // Vrai quand la boîte de la ligne est en cours d'interrogation, de la demande de connexion à
+    // la fin de QUIT ; l'utilisateur en est averti.
     bool BoiteOccupee(int ligne);
     void MonterBoite(int ligne);
     void DescendreBoite(int ligne);
@@ -27,10 +29,9 @@ public:
     void SauverOrdreBoites(bool demander);
 
 private:
-    std::string passeStocke(const std::string& clair) const;
+    void ecrirePasse(const std::string& section, const std::string& clair);
     void remplirColonnes(int ligne, const ParametresBoite& valeurs);
-    void ecrireSectionModifiee(const ParametresBoite& valeurs);
-    void ecrireSectionOrdonnee(int ligne);
+    void ecrireSection(const ParametresBoite& valeurs);
     void deplacer(int ligne, int vers);
 
     ContexteMoteur& contexte_;

@@ -20,7 +20,26 @@ bool SessionPop3::interruptionDemandee() const {
     return contexte_.etat.DemandeInterruption || contexte_.etat.ArretDepuisInterception;
 }
 
+namespace {
+
+// Le client est tenu par la session du début à la fin, attentes comprises.
+class TenueSession {
+public:
+    explicit TenueSession(ClientPop3* client) : client_(client) { client_->SessionEnCours = true; }
+    ~TenueSession() {
+        if (client_) client_->SessionEnCours = false;
+    }
+    TenueSession(const TenueSession&) = delete;
+    TenueSession& operator=(const TenueSession&) = delete;
+
+private:
+    QPointer<ClientPop3> client_;
+};
+
+} // namespace
+
 void SessionPop3::Executer() {
+    const TenueSession tenue(client_.data());
     preparer();
     authentifier();
     if (!client_ || !client_->Connected()) {

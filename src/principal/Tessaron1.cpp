@@ -79,6 +79,7 @@ TForm1::TForm1(DossierDonnees dossier, QWidget* parent)
     construireRaccourcis();
     chargerDonnees();
     creerVisionneuse();
+    creerEditeurBoite();
     creerFenetreInterception();
     creerGestionnaireFiltres();
     construireTray();
@@ -383,7 +384,7 @@ ContexteCreationBoite TForm1::contexteCreationBoite() {
 
 void TForm1::chargerDonnees() {
     etat_.MotDePasseDemarrage = etat_.Parametres.Protege;
-    if (!etat_.MotDePasseDemarrage.empty() && !demanderMotDePasse(1003, nullptr)) {
+    if (!etat_.MotDePasseDemarrage.empty() && (!motDePasseDemarrageLisible() || !demanderMotDePasse(1003, nullptr))) {
         // Refus : le programme s'arrête sans rien charger ni enregistrer.
         refuse_ = true;
         fermetureFaite_ = true;

@@ -13,9 +13,12 @@
 #include "moteur/Scrutation.h"
 #include "principal/ClientMessagerie.h"
 #include "principal/Icones.h"
+#include "dialogues/Tessaron2.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
+#include <optional>
 
 class BarreEtat;
 class JournalDebug;
@@ -24,6 +27,7 @@ class QAction;
 class QMenu;
 class QToolButton;
 class Veille;
+class TForm2;
 class TForm3;
 class TForm7;
 class TFormRejets;
@@ -108,6 +112,11 @@ public:
     void SupprimerMessagesSelectionnes(bool sansConfirmation);
     void SignalerListePerimee() override;
     TForm3* Visionneuse() const { return form3_; }
+    TForm2* EditeurBoite() const { return form2_; }
+    // Fenêtre d'édition des boîtes dans ce mode, sur la boîte sélectionnée hors création.
+    void OuvrirEditeurBoite(ModeEditionBoite mode);
+    // Bascule de la protection par mot de passe au démarrage ; rend l'état obtenu.
+    bool Protegerparmotdepasse();
     IconeTray* Tray() const { return tray_; }
     QAction* EntreeScrutation() const { return entreeScrutation_; }
     QToolButton* BoutonScrutation() const { return boutonScrutation_; }
@@ -148,7 +157,15 @@ private:
     void construireRaccourcis();
     void construireBoutonsBoites(class QBoxLayout* gauche, class QBoxLayout* droite);
     void deplacerBoite(int sens);
-    void ouvrirEditeurBoite();
+    void creerEditeurBoite();
+    bool modifierBoite(const QPointer<ClientPop3>& client, const std::string& libelleOrigine,
+                       const ParametresBoite& valeurs);
+    bool supprimerBoite(const QPointer<ClientPop3>& client, const std::string& libelleOrigine);
+    void retirerProtection();
+    void poserProtection();
+    bool ecrireProtection(const std::string& motDePasse);
+    std::optional<QString> saisirMotDePasse(int titre, int texte);
+    bool motDePasseDemarrageLisible();
     void construireCommandes(class QGridLayout* disposition);
     void construireTray();
     void construireMenuFermeture();
@@ -205,6 +222,7 @@ private:
     bool fermetureFaite_ = false;
     TForm7* form7_ = nullptr;
     TForm3* form3_ = nullptr;
+    TForm2* form2_ = nullptr;
     TFormRejets* formRejets_ = nullptr;
     IconeTray* tray_ = nullptr;
     QMenu* menuTray_ = nullptr;

@@ -2,7 +2,11 @@
 // sélection effacée quand le focus la quitte, et le séparateur qui règle la hauteur du panneau.
 #include "Tessaron1.h"
 #include "donnees/Chaines.h"
+#include "dialogues/Tessaron2.h"
+#include "donnees/Cp1252.h"
+#include "moteur/ChargerBoites.h"
 #include "moteur/MaintenanceBoites.h"
+#include "moteur/pop3/ClientPop3.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -45,9 +49,11 @@ void TForm1::construireBoutonsBoites(QBoxLayout* gauche, QBoxLayout* droite) {
     connect(btnOrdre_, &QToolButton::clicked, this, [this] { maintenance_->SauverOrdreBoites(true); });
     connect(btnMonter_, &QToolButton::clicked, this, [this] { deplacerBoite(-1); });
     connect(btnDescendre_, &QToolButton::clicked, this, [this] { deplacerBoite(+1); });
-    connect(btnCreer_, &QToolButton::clicked, this, [this] { ouvrirEditeurBoite(); });
-    connect(btnSupprimer_, &QToolButton::clicked, this, [this] { ouvrirEditeurBoite(); });
-    connect(btnModifier_, &QToolButton::clicked, this, [this] { ouvrirEditeurBoite(); });
+    connect(btnCreer_, &QToolButton::clicked, this, [this] { OuvrirEditeurBoite(ModeEditionBoite::Creation); });
+    connect(btnSupprimer_, &QToolButton::clicked, this,
+            [this] { OuvrirEditeurBoite(ModeEditionBoite::Suppression); });
+    connect(btnModifier_, &QToolButton::clicked, this,
+            [this] { OuvrirEditeurBoite(ModeEditionBoite::Modification); });
     for (QToolButton* b : {btnOrdre_, btnMonter_, btnDescendre_})
         gauche->addWidget(b);
     for (QToolButton* b : {btnCreer_, btnSupprimer_, btnModifier_})
@@ -90,9 +96,71 @@ void TForm1::deplacerBoite(int sens) {
         maintenance_->DescendreBoite(ligne);
 }
 
-void TForm1::ouvrirEditeurBoite() {
-    // L'éditeur de boîtes n'existe pas encore : on le dit plutôt que de ne rien faire.
-    EcrireStatut(0, Chaine(90407));
+void TForm1::creerEditeurBoite() {
+    form2_ = new TForm2(this);
+    form2_->LibellesBoites = [this] {
+        std::vector<std::string> libelles;
+        for (int i = 0; i < boites_.Nombre(); ++i) libelles.push_back(boites_.Ligne(i).Caption());
+        return libelles;
+    };
+    form2_->PasseEnregistrable = [this](const std::string& clair) {
+        return FormeStockeeMotDePasse(clair, etat_.MotDePasseDemarrage).has_value();
+    };
+    form2_->SurCreer = [this](const ParametresBoite& valeurs) {
+        maintenance_->CreerBoite(valeurs);
+        legenderGroupeBoites();
+        return true;
+    };
+    form2_->SurAide = [this] { afficherAideEnLigne(); };
+}
+
+// La boîte est désignée par son client, pas par son rang : la liste peut changer pendant que la
+// fenêtre d'édition attend l'utilisateur.
+bool TForm1::modifierBoite(const QPointer<ClientPop3>& client, const std::string& libelleOrigine,
+                           const ParametresBoite& valeurs) {
+    const int ligne = client ? boites_.LigneDeClient(client) : -1;
+    if (ligne < 0 || maintenance_->BoiteALesMessages(ligne)) return false;
+    if (!maintenance_->ModifierBoite(ligne, libelleOrigine, valeurs)) return false;
+    legenderGroupeBoites();
+    return true;
+}
+
+bool TForm1::supprimerBoite(const QPointer<ClientPop3>& client, const std::string& libelleOrigine) {
+    const int ligne = client ? boites_.LigneDeClient(client) : -1;
+    if (ligne < 0 || maintenance_->BoiteALesMessages(ligne)) return false;
+    if (!maintenance_->SupprimerBoite(ligne, libelleOrigine)) return false;
+    legenderGroupeBoites();
+    return true;
+}
+
+void TForm1::OuvrirEditeurBoite(ModeEditionBoite mode) {
+    if (mode == ModeEditionBoite::Creation) {
+        form2_->PreparerCreation();
+        form2_->exec();
+        return;
+    }
+    const int ligne = ligneBoiteSelectionnee();
+    if (ligne < 0 || maintenance_->BoiteALesMessages(ligne) || maintenance_->BoiteOccupee(ligne)) return;
+    listeBoites_->setFocus();
+    structBoite* boite = boites_.BoiteDeLigne(ligne);
+    const QPointer<ClientPop3> client = boite->Client;
+    const ParametresBoite valeurs = ParametresDeLigne(boites_.Ligne(ligne));
+    if (mode == ModeEditionBoite::Modification)
+        form2_->PreparerModification(valeurs, etat_.Parametres.RecenseDemar);
+    else
+        form2_->PreparerSuppression(valeurs, etat_.Parametres.RecenseDemar);
+    form2_->SurModifier = [this, client](const std::string& origine, const ParametresBoite& v) {
+        return modifierBoite(client, origine, v);
+    };
+    form2_->SurSupprimer = [this, client](const std::string& origine) { return supprimerBoite(client, origine); };
+    // La boîte ne s'interroge pas d'elle-même tant que la fenêtre est ouverte sur elle.
+    boite->Timer->stop();
+    const bool fait = form2_->exec() == QDialog::Accepted;
+    form2_->SurModifier = {};
+    form2_->SurSupprimer = {};
+    // Toute sortie autre qu'une modification ou une suppression réussie relance son minuteur.
+    const int apres = client ? boites_.LigneDeClient(client) : -1;
+    if (!fait && apres >= 0) RelancerMinuteur(*boites_.BoiteDeLigne(apres));
 }
 
 void TForm1::ActiverBoutonOrdre(bool actif) {

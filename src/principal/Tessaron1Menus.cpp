@@ -197,12 +197,12 @@ void TForm1::ouvrirMenuBoites(const QPoint& position) {
         entree(menu, QString::fromUtf8(texte), {}, false, image);
     menu.addSeparator();
     connect(entree(menu, QStringLiteral("Créer une boîte"), {}, true, QStyle::SP_FileIcon),
-            &QAction::triggered, this, [this] { ouvrirEditeurBoite(); });
+            &QAction::triggered, this, [this] { OuvrirEditeurBoite(ModeEditionBoite::Creation); });
     connect(entree(menu, QStringLiteral("Supprimer cette boîte"), {}, ligne >= 0, QStyle::SP_TrashIcon),
-            &QAction::triggered, this, [this] { ouvrirEditeurBoite(); });
+            &QAction::triggered, this, [this] { OuvrirEditeurBoite(ModeEditionBoite::Suppression); });
     connect(entree(menu, QStringLiteral("Modifier cette boîte"), {}, ligne >= 0,
                    QStyle::SP_FileDialogContentsView),
-            &QAction::triggered, this, [this] { ouvrirEditeurBoite(); });
+            &QAction::triggered, this, [this] { OuvrirEditeurBoite(ModeEditionBoite::Modification); });
     menu.addSeparator();
     entree(menu, QStringLiteral("A propos d'Tessaron"), {}, false, QStyle::SP_MessageBoxInformation);
     menu.exec(listeBoites_->viewport()->mapToGlobal(position));

@@ -41,7 +41,14 @@ std::string Utilisateur(int numero) {
     return std::string(numero < 10 ? "u0" : "u") + std::to_string(numero);
 }
 
-std::string MotDePasse(const std::string& utilisateur) { return "mdp-" + utilisateur; }
+std::string MotDePasse(const std::string& utilisateur) {
+    const std::pair<const char*, char> octets[] = {{"ocr", '\x95'}, {"olf", '\x92'}, {"opt", '\xB6'}, {"onul", '\x89'}};
+    for (const auto& [nom, premier] : octets)
+        if (utilisateur == nom) return premier + ("mdp-" + utilisateur);
+    return "mdp-" + utilisateur;
+}
+
+std::vector<std::string> UtilisateursOctets() { return {"ocr", "olf", "opt", "onul"}; }
 
 void ViderBoite(const std::string& utilisateur) {
     for (const char* sous : {"new", "cur", "tmp"}) {

@@ -16,6 +16,9 @@ QString FichierAutreCa();  // autorité sans rapport
 // Compte "uNN" (1..60), mot de passe "mdp-uNN" ; le compte "apop" a le mot de passe "mdp-apop".
 std::string Utilisateur(int numero);
 std::string MotDePasse(const std::string& utilisateur);
+// Comptes dont le mot de passe (octets Windows-1252) se brouille en commençant par CR, LF, "."
+// ou NUL : ocr, olf, opt, onul.
+std::vector<std::string> UtilisateursOctets();
 
 // Boîte du compte : vide, ou garnie de messages (fichiers déposés dans Maildir/new).
 void ViderBoite(const std::string& utilisateur);

@@ -2,6 +2,7 @@
 // de la fenêtre d'interception crée un ami qui laisse passer le message suivant du même
 // expéditeur ; « Ajoute l'expéditeur » quitté sur Rejeter supprime le message du serveur et
 // compte ce premier rejet sur le nouveau filtre.
+#include "AutomateModales.h"
 #include "DossierEssai.h"
 #include "ServeursTest.h"
 #include "dialogues/Tessaron7.h"
@@ -29,36 +30,6 @@ std::string message(const std::string& from, const std::string& sujet) {
            "\r\nDate: Wed, 9 Dec 2026 23:55:04 +0100\r\n\r\ncorps\r\n";
 }
 
-// Répond aux fenêtres modales à mesure qu'elles s'ouvrent ; ce qui s'ouvre sans réponse prévue
-// est noté et fermé, pour que le test ne reste jamais bloqué.
-class Automate : public QObject {
-public:
-    std::function<bool(QWidget*)> repondre; // vrai quand la fenêtre a été prise en charge
-    QStringList inattendues;
-
-    Automate() {
-        minuteur_.setInterval(20);
-        QObject::connect(&minuteur_, &QTimer::timeout, this, [this] { examiner(); });
-        minuteur_.start();
-    }
-
-private:
-    void examiner() {
-        QWidget* modale = QApplication::activeModalWidget();
-        if (!modale || !modale->isVisible() || modale == vue_) return;
-        vue_ = modale;
-        QTimer::singleShot(50, this, [this, modale] {
-            vue_ = nullptr;
-            if (QApplication::activeModalWidget() != modale) return;
-            if (repondre && repondre(modale)) return;
-            inattendues << modale->metaObject()->className() + QStringLiteral(" ") + modale->windowTitle();
-            if (auto* dialogue = qobject_cast<QDialog*>(modale)) dialogue->reject();
-        });
-    }
-
-    QTimer minuteur_;
-    QWidget* vue_ = nullptr;
-};
 
 } // namespace
 
@@ -75,6 +46,7 @@ private:
             ini.EcrireEntier("Tessaron", "RecenseDemar", 0);
             ini.EcrireEntier("Tessaron", "TestInternet", 0);
             ini.EcrireEntier("Tessaron", "VerifVersionDemar", 0);
+            ini.EcrireTexte("Tessaron", "Version", kVersionProgramme);
             const std::string section = "Boite " + utilisateur;
             ini.EcrireTexte(section, "Pop3ID", utilisateur);
             ini.EcrireTexte(section, "Pop3Mail", "127.0.0.1");

@@ -251,6 +251,45 @@ TEST_F(FichierIniTest, MotsDePasseSurTousLesOctetsEtAuHasard) {
     EXPECT_EQ(LireMotDePasse(relu, "Comptes", "absent", "clair"), "clair");
 }
 
+// Avec la protection au démarrage, la forme écrite est masquée : lue, démasquée puis débrouillée,
+// elle doit rendre le clair chaque fois qu'une forme est annoncée.
+TEST_F(FichierIniTest, MotsDePasseMasquesSeRelisentOuSontAnnoncesImpossibles) {
+    const std::string masque = "Secret7";
+    std::vector<std::string> cas = {"", "motdepasse", "\xB0" "a", std::string(256, 'z')};
+    for (int o = 0; o < 256; ++o) cas.emplace_back(1, static_cast<char>(o));
+    // Octets dont le brouillé masqué tombe sur CR, LF, NUL ou "." en première position.
+    for (const char cible : {'\r', '\n', '\0', '.'}) {
+        const auto octet = static_cast<char>(((cible ^ masque[0]) + 1) ^ 0x80);
+        cas.emplace_back(1, octet);
+        ASSERT_EQ(MasquePasse(BrouillePasse(cas.back()), masque)[0], cible);
+    }
+    std::mt19937 hasard(99);
+    for (int i = 0; i < 100; ++i) {
+        std::string texte(hasard() % 40, '\0');
+        for (char& c : texte) c = static_cast<char>(hasard() % 256);
+        cas.push_back(texte);
+    }
+    FichierIni ini(chemin());
+    std::vector<bool> annonce;
+    for (std::size_t i = 0; i < cas.size(); ++i) {
+        annonce.push_back(FormeStockeeMotDePasse(cas[i], masque).has_value());
+        ASSERT_TRUE(EcrireMotDePasse(ini, "Boite", "p" + std::to_string(i), cas[i], masque));
+    }
+    FichierIni relu(chemin());
+    int annonces = 0;
+    for (std::size_t i = 0; i < cas.size(); ++i) {
+        if (!annonce[i]) continue;
+        ++annonces;
+        const std::string lu = relu.LireTexte("Boite", "p" + std::to_string(i), "");
+        EXPECT_EQ(DebrouillePasse(MasquePasse(lu, masque)), cas[i]) << "cas " << i;
+    }
+    EXPECT_GT(annonces, 300);
+    // Un clair trop long pour la forme en clair, dont le brouillé masqué porte un LF : impossible.
+    std::string impossible(300, 'a');
+    impossible[0] = static_cast<char>((('\n' ^ masque[0]) + 300) ^ 0x80);
+    EXPECT_FALSE(FormeStockeeMotDePasse(impossible, masque).has_value());
+}
+
 TEST_F(FichierIniTest, TexteSurPlusieursLignes) {
     ecrireBrut("[Filtres]\r\nSpamTexte=premi\xE8re\xB6\xB6seconde\xB6\xB6troisi\xE8me\r\n");
     FichierIni ini(chemin());

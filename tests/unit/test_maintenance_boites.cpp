@@ -181,7 +181,8 @@ TEST(LibelleBoite, NomsRefuses) {
         const char* libelle;
         bool refuse;
     } cas[] = {{"Perso", false},  {"Boîte pro", false}, {"", true},        {"a]b", true},     {"[a", true},
-               {";a", true},      {"tessaron", true},   {"JOKERPERSO", true}, {"a\nb", true}, {" a", true}};
+               {";a", true},      {"tessaron", true},   {"JOKERPERSO", true}, {"a\nb", true}, {" a", true},
+               {"a ", true},      {"a[b", true},        {"a\tb", true},       {"a=b", false},  {"Pro;perso", false}};
     for (const auto& c : cas) EXPECT_EQ(!RefusLibelleBoite(c.libelle).empty(), c.refuse) << c.libelle;
 }
 

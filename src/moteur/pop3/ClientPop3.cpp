@@ -116,6 +116,10 @@ bool ClientPop3::Connected() const {
     return connexion_.accueillie();
 }
 
+bool ClientPop3::Occupe() const {
+    return SessionEnCours || connexion_.ouverte();
+}
+
 // ---------------------------------------------------------------- opérations
 
 bool ClientPop3::ConnectSync() {

@@ -39,6 +39,12 @@ public:
     std::function<void()> OnMessageLine;
 
     bool Connected() const;
+    // Une session tient le client (de sa préparation à la fin de QUIT), ou une connexion est en
+    // cours, de la demande (résolution du nom, TCP, TLS, accueil) jusqu'à sa fermeture : la boîte
+    // ne doit alors être ni modifiée, ni supprimée, ni interrogée une seconde fois.
+    bool Occupe() const;
+    // Posé par la session d'interrogation pendant toute sa durée.
+    bool SessionEnCours = false;
 
     bool ConnectSync();  // connexion, TLS éventuel, accueil du serveur
     bool ApopSync();     // APOP avec l'horodatage de l'accueil
