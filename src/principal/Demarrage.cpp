@@ -8,7 +8,9 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <QTranslator>
+#include <QDialog>
 #include <cstdio>
 #include <exception>
 
@@ -20,7 +22,31 @@ void montrerErreurInattendue(const QString& detail) {
     MessageDemarrage(Chaine(90304) + versCp1252(detail), true);
 }
 
+// Annonce puis ferme chaque fenêtre modale dès qu'elle se montre.
+class FenetresAutomatiques : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        auto* dialogue = qobject_cast<QDialog*>(objet);
+        if (evenement->type() == QEvent::Show && dialogue && dialogue->isModal()) {
+            std::fprintf(stderr, "Fen\xC3\xAAtre : %s\n", dialogue->windowTitle().toUtf8().constData());
+            std::fflush(stderr);
+            QTimer::singleShot(0, dialogue, [dialogue] {
+                if (dialogue->isVisible()) dialogue->reject();
+            });
+        }
+        return QObject::eventFilter(objet, evenement);
+    }
+};
+
 } // namespace
+
+void InstallerFenetresAutomatiques(QApplication& application) {
+    if (qEnvironmentVariable("TESSARON_FENETRES_AUTOMATIQUES") != QLatin1String("1")) return;
+    application.installEventFilter(new FenetresAutomatiques(&application));
+}
 
 ApplicationTessaron::ApplicationTessaron(int& argc, char** argv) : QApplication(argc, argv) {}
 

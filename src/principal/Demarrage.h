@@ -26,6 +26,12 @@ public:
 // rien afficher : les essais qui lancent le vrai programme ne restent pas bloqués devant elle.
 void MessageDemarrage(const std::string& texte, bool erreur = false);
 
+// Crochet d'essai : quand la variable d'environnement TESSARON_FENETRES_AUTOMATIQUES vaut 1,
+// chaque fenêtre modale qui s'ouvre est annoncée sur la sortie d'erreur ("Fenêtre : " et son
+// titre) puis fermée aussitôt comme par Échap (Annuler, Non) : les essais qui lancent le vrai
+// programme voient ce qu'il montre, dans l'ordre, sans rester bloqués.
+void InstallerFenetresAutomatiques(QApplication& application);
+
 enum class IssueNettoyage {
     Continuer,  // aucun ancien fichier
     Relancer,   // au moins un fichier supprimé, message montré : relancer puis finir

@@ -80,6 +80,7 @@ TForm1::TForm1(DossierDonnees dossier, QWidget* parent)
     chargerDonnees();
     creerVisionneuse();
     creerEditeurBoite();
+    creerDialogues();
     creerFenetreInterception();
     creerGestionnaireFiltres();
     construireTray();
@@ -281,6 +282,7 @@ void TForm1::construireListes() {
     commandes->setSpacing(2);
     commandes->addWidget(button1_, 0, 0, 1, 3);
     construireCommandes(commandes);
+    construireLogo(dispositionBoites);
     dispositionBoites->addLayout(commandes);
     auto* boutonsGauche = new QVBoxLayout;
     auto* colonneDebug = new QVBoxLayout;
@@ -480,6 +482,7 @@ void TForm1::DemarrageSuite() {
         Reduire(false);
     else if (etat_.Parametres.PleinEcran)
         showMaximized();
+    if (etat_.Parametres.Version != kVersionProgramme) premierLancement();
     EcrireStatut(0, Chaine(1008));
     CurseurAttente(true);
     OublierSonsAbsents(etat_.Parametres,
@@ -630,7 +633,10 @@ void TForm1::TitreListeMessages(const std::string& texte) {
     titreMessages_->setText(depuisCp1252(texte));
 }
 
-void TForm1::JouerSon(const std::string&, SonSysteme) {}
+void TForm1::JouerSon(const std::string& fichier, SonSysteme systeme) {
+    const int code = sons_.Jouer(fichier, systeme);
+    if (code != 0) EcrireDebug(__LINE__, "Son " + fichier + " : " + Sons::TexteErreur(code));
+}
 
 void TForm1::DemarrerVerificationActualites() {}
 

@@ -13,6 +13,7 @@
 #include "moteur/Scrutation.h"
 #include "principal/ClientMessagerie.h"
 #include "principal/Icones.h"
+#include "principal/Sons.h"
 #include "dialogues/Tessaron2.h"
 
 #include <QMainWindow>
@@ -27,6 +28,9 @@ class QAction;
 class QMenu;
 class QToolButton;
 class Veille;
+class TApropos;
+class TFParam;
+class TFormRestaur;
 class TForm2;
 class TForm3;
 class TForm7;
@@ -117,11 +121,21 @@ public:
     void OuvrirEditeurBoite(ModeEditionBoite mode);
     // Bascule de la protection par mot de passe au démarrage ; rend l'état obtenu.
     bool Protegerparmotdepasse();
+    // Fenêtres modales de la liste des boîtes et du logo.
+    void OuvrirParametres();
+    void OuvrirRestauration();
+    void OuvrirAPropos();
+    TFParam* FenetreParametres() const { return formParam_; }
+    TFormRestaur* FenetreRestauration() const { return formRestaur_; }
+    TApropos* FenetreAPropos() const { return apropos_; }
+    // Fin immédiate sans l'enregistrement de sortie (après une restauration réussie).
+    void TerminerSansEnregistrer();
     IconeTray* Tray() const { return tray_; }
     QAction* EntreeScrutation() const { return entreeScrutation_; }
     QToolButton* BoutonScrutation() const { return boutonScrutation_; }
     QToolButton* BoutonFiltres() const { return boutonFiltres_; }
     QMenu* MenuFermeture() const { return menuFermeture_; }
+    QToolButton* Logo() const { return logo_; }
     bool ReduitProtege() const { return reduitProtege_; }
     void ChangementVeille(bool miseEnVeille);
     // Sélection de la liste des boîtes changée : boutons de la liste, couleur des messages.
@@ -158,6 +172,10 @@ private:
     void construireBoutonsBoites(class QBoxLayout* gauche, class QBoxLayout* droite);
     void deplacerBoite(int sens);
     void creerEditeurBoite();
+    void creerDialogues();
+    void creerFenetreParametres();
+    void premierLancement();
+    void construireLogo(class QBoxLayout* disposition);
     bool modifierBoite(const QPointer<ClientPop3>& client, const std::string& libelleOrigine,
                        const ParametresBoite& valeurs);
     bool supprimerBoite(const QPointer<ClientPop3>& client, const std::string& libelleOrigine);
@@ -176,7 +194,8 @@ private:
     void ajouterFiltreDuMessage(bool sujet);
     void faireAmiDuMessage();
     void enregistrerListes();
-    void afficherAideEnLigne();
+    // L'aide en ligne, à la rubrique donnée (vide : la page d'accueil de l'aide).
+    void afficherAideEnLigne(const QString& sujet = {});
     bool demanderMotDePasse(int texte, QWidget* parent);
     struct ContexteCreationBoite contexteCreationBoite();
     void chargerDonnees();
@@ -223,6 +242,10 @@ private:
     TForm7* form7_ = nullptr;
     TForm3* form3_ = nullptr;
     TForm2* form2_ = nullptr;
+    TFParam* formParam_ = nullptr;
+    TFormRestaur* formRestaur_ = nullptr;
+    TApropos* apropos_ = nullptr;
+    Sons sons_;
     TFormRejets* formRejets_ = nullptr;
     IconeTray* tray_ = nullptr;
     QMenu* menuTray_ = nullptr;
@@ -232,6 +255,8 @@ private:
     QToolButton* boutonScrutation_ = nullptr;
     QToolButton* boutonFiltres_ = nullptr;
     QToolButton* boutonVider_ = nullptr;
+    QToolButton* logo_ = nullptr;
+    QLabel* etiquetteLogo_ = nullptr;
     Veille* veille_ = nullptr;
     bool reduitProtege_ = false;
     bool refuse_ = false;

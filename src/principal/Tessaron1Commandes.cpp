@@ -3,6 +3,8 @@
 #include "IconeTray.h"
 #include "Tessaron1.h"
 #include "Veille.h"
+#include "dialogues/Logo.h"
+#include "dialogues/Tessaron4.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "moteur/pop3/ClientPop3.h"
@@ -27,6 +29,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -90,6 +93,29 @@ void TForm1::construireCommandes(QGridLayout* disposition) {
                                static_cast<int>(i) % kParLigne);
     }
     disposition->setRowStretch(1 + (static_cast<int>(boutons.size()) + kParLigne - 1) / kParLigne, 1);
+}
+
+// Le logo et l'étiquette dessous, à gauche des commandes : un clic ouvre « A propos ».
+void TForm1::construireLogo(QBoxLayout* disposition) {
+    logo_ = new QToolButton(this);
+    logo_->setIcon(QIcon(LogoTessaron(48)));
+    logo_->setIconSize(QSize(48, 48));
+    logo_->setAutoRaise(true);
+    const QString bulle = QStringLiteral("A propos de Tessaron");
+    logo_->setToolTip(bulle);
+    logo_->setStatusTip(bulle);
+    connect(logo_, &QToolButton::clicked, this, [this] { OuvrirAPropos(); });
+    etiquetteLogo_ = new QLabel(QStringLiteral("Tessaron"), this);
+    etiquetteLogo_->setAlignment(Qt::AlignHCenter);
+    QFont petite = etiquetteLogo_->font();
+    petite.setPointSizeF(petite.pointSizeF() * 0.85);
+    etiquetteLogo_->setFont(petite);
+    auto* colonne = new QVBoxLayout;
+    colonne->setSpacing(0);
+    colonne->addWidget(logo_, 0, Qt::AlignHCenter);
+    colonne->addWidget(etiquetteLogo_);
+    colonne->addStretch();
+    disposition->addLayout(colonne);
 }
 
 void TForm1::construireTray() {
@@ -166,8 +192,10 @@ void TForm1::changeEvent(QEvent* evenement) {
     QMainWindow::changeEvent(evenement);
 }
 
-void TForm1::afficherAideEnLigne() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://tessaron.fr/aide")));
+void TForm1::afficherAideEnLigne(const QString& sujet) {
+    QUrl adresse(QString::fromLatin1(kAdresseAide));
+    if (!sujet.isEmpty()) adresse.setFragment(sujet);
+    QDesktopServices::openUrl(adresse);
 }
 
 void TForm1::Reduire(bool avecMotDePasse) {

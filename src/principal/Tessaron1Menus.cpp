@@ -163,8 +163,8 @@ void TForm1::SignalerListePerimee() {
     QMessageBox::warning(this, ChaineQ(1076), ChaineQ(1075));
 }
 
-// Menu de la liste des boîtes. Les fenêtres des paramètres, de la restauration, des jokers et
-// de l'à-propos ne sont pas encore là : leurs entrées restent grisées.
+// Menu de la liste des boîtes. La fenêtre des jokers perso n'est pas encore là : son entrée
+// reste grisée.
 void TForm1::ouvrirMenuBoites(const QPoint& position) {
     const int ligne = ligneBoiteSelectionnee();
     QMenu menu(this);
@@ -189,12 +189,12 @@ void TForm1::ouvrirMenuBoites(const QPoint& position) {
         connect(entree(*filtres, QString::fromUtf8(o.texte), o.touches, true), &QAction::triggered, this,
                 [this, onglet] { ouvrirGestionnaireFiltres(onglet); });
     }
-    const std::pair<const char*, QStyle::StandardPixmap> fenetres[] = {
-        {"Paramètres", QStyle::SP_FileDialogDetailedView},
-        {"Restauration", QStyle::SP_DialogResetButton},
-        {"Jokers Perso", QStyle::SP_CustomBase}};
-    for (const auto& [texte, image] : fenetres)
-        entree(menu, QString::fromUtf8(texte), {}, false, image);
+    connect(entree(menu, QStringLiteral("Paramètres"), {}, true, QStyle::SP_FileDialogDetailedView),
+            &QAction::triggered, this, [this] { OuvrirParametres(); });
+    QAction* restauration = entree(menu, QStringLiteral("Restauration"), {}, true, QStyle::SP_DialogResetButton);
+    restauration->setStatusTip(QStringLiteral("Restaurer d'anciennes versions de fichiers"));
+    connect(restauration, &QAction::triggered, this, [this] { OuvrirRestauration(); });
+    entree(menu, QStringLiteral("Jokers Perso"), {}, false, QStyle::SP_CustomBase);
     menu.addSeparator();
     connect(entree(menu, QStringLiteral("Créer une boîte"), {}, true, QStyle::SP_FileIcon),
             &QAction::triggered, this, [this] { OuvrirEditeurBoite(ModeEditionBoite::Creation); });
@@ -204,6 +204,8 @@ void TForm1::ouvrirMenuBoites(const QPoint& position) {
                    QStyle::SP_FileDialogContentsView),
             &QAction::triggered, this, [this] { OuvrirEditeurBoite(ModeEditionBoite::Modification); });
     menu.addSeparator();
-    entree(menu, QStringLiteral("A propos d'Tessaron"), {}, false, QStyle::SP_MessageBoxInformation);
+    QAction* apropos = entree(menu, QStringLiteral("A propos d'Tessaron"), {}, true, QStyle::SP_MessageBoxInformation);
+    apropos->setStatusTip(QStringLiteral("Informations sur Tessaron"));
+    connect(apropos, &QAction::triggered, this, [this] { OuvrirAPropos(); });
     menu.exec(listeBoites_->viewport()->mapToGlobal(position));
 }

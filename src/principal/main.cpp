@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     ApplicationTessaron application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaron"));
     ChargerTraductionsQt(application);
+    InstallerFenetresAutomatiques(application);
     // Dès le début. Tant que la fenêtre n'existe pas, un signal d'arrêt est noté et ferme la
     // boîte modale ouverte (message de démarrage, mot de passe) ; la fermeture suit dès que la
     // fenêtre existe.

@@ -38,11 +38,13 @@ void LanceurTessaron::TearDown() {
     }
 }
 
-QProcess& LanceurTessaron::Lancer(const QStringList& argumentsPlus) {
+QProcess& LanceurTessaron::Lancer(const QStringList& argumentsPlus, const QStringList& environnementPlus) {
     auto copie = std::make_unique<QProcess>();
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
     environnement.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environnement.insert(QStringLiteral("TESSARON_MESSAGES_AUTOMATIQUES"), QStringLiteral("1"));
+    for (const QString& variable : environnementPlus)
+        environnement.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     copie->setProcessEnvironment(environnement);
     copie->setWorkingDirectory(Travail());
     // Sorties dans des fichiers : un tuyau plein ne bloque jamais la copie.

@@ -30,8 +30,9 @@ protected:
     void TearDown() override;
 
     // Lance le programme avec `--dossier` sur le dossier de données, depuis le dossier de
-    // travail, hors écran et avec les messages de démarrage automatiques.
-    QProcess& Lancer(const QStringList& argumentsPlus = {});
+    // travail, hors écran et avec les messages de démarrage automatiques ; `environnementPlus`
+    // ajoute des variables ("NOM=valeur").
+    QProcess& Lancer(const QStringList& argumentsPlus = {}, const QStringList& environnementPlus = {});
     // Attend la fin d'une copie ; faux au bout du délai.
     bool AttendreFin(QProcess& copie, int millisecondes = 30000);
     // Ce que la copie a écrit sur sa sortie d'erreur.

@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -310,6 +311,7 @@ private slots:
         refus.clear();
         QVERIFY(poser(motDePasse));
         QCOMPARE(refus, QStringList());
+        QVERIFY(fenetre_->MenuFermeture()->actions().at(1)->isEnabled()); // Réduire avec mot de passe
         QVERIFY(!lire("Tessaron", "Protege").empty());
         for (std::size_t i = 0; i < comptes.size(); ++i) {
             const std::string stocke = lire(comptes[i], "Pop3Mdp");
@@ -355,6 +357,7 @@ private slots:
         QVERIFY(!fenetre_->Protegerparmotdepasse());
         QTRY_COMPARE(messages, QStringList{ChaineQ(1062)});
         QCOMPARE(lire("Tessaron", "Protege"), std::string());
+        QVERIFY(!fenetre_->MenuFermeture()->actions().at(1)->isEnabled());
         for (std::size_t i = 0; i < comptes.size(); ++i)
             QCOMPARE(LireMotDePasse(FichierIni(dossier_->filePath(QStringLiteral("Tessaron.ini"))), comptes[i],
                                     "Pop3Mdp", "?"),
