@@ -5,6 +5,7 @@
 #include "ListeHistorique.h"
 #include "donnees/Cp1252.h"
 
+#include <QAction>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -38,6 +39,16 @@ BarreEtat::BarreEtat(QWidget* parent) : QStatusBar(parent) {
     btnDrapeau_->setIcon(iconeDrapeauFrancais());
     btnDrapeau_->setIconSize(QSize(18, 12));
     btnDrapeau_->setToolTip(QStringLiteral("Pour l'instant, seule la version française est disponible"));
+    // Le choix de la langue, par le clic droit : l'interface n'existe qu'en français, les deux
+    // entrées ne changent rien.
+    btnDrapeau_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const auto& [texte, bulle] : {std::pair{"English", "Tessaron in English"},
+                                       std::pair{"Français", "Tessaron en français"}}) {
+        auto* langue = new QAction(QString::fromUtf8(texte), btnDrapeau_);
+        langue->setStatusTip(QString::fromUtf8(bulle));
+        langue->setToolTip(QString::fromUtf8(bulle));
+        btnDrapeau_->addAction(langue);
+    }
     historique_ = new ListeHistorique(this);
     btnInterrompre_ = new QPushButton(QStringLiteral("Interrompre"), this);
     btnInterrompre_->setToolTip(QStringLiteral("Stoppe l'interrogation de la boîte"));

@@ -602,8 +602,16 @@ void TForm1::Avertir(const std::string& texte) {
 void TForm1::TitreDialogueParametres(const std::string&) {}
 
 bool TForm1::Demander(const std::string& texte, const std::string& titre) {
-    return QMessageBox::question(this, depuisCp1252(titre), depuisCp1252(texte),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox question(QMessageBox::Question, depuisCp1252(titre), depuisCp1252(texte),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    // Assez large pour que le gestionnaire de fenêtres montre le titre en entier.
+    if (auto* grille = qobject_cast<QGridLayout*>(question.layout())) {
+        const int largeur = question.fontMetrics().horizontalAdvance(question.windowTitle()) + 140;
+        grille->addItem(new QSpacerItem(largeur, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grille->rowCount(),
+                        0, 1, grille->columnCount());
+    }
+    return question.exec() == QMessageBox::Yes;
 }
 
 void TForm1::SelectionnerBoite(int index) {
