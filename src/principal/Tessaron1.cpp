@@ -6,6 +6,7 @@
 #include "ModeleTableau.h"
 #include "TriMessages.h"
 #include "dialogues/Tessaron3.h"
+#include "dialogues/Tessaronparam.h"
 #include "dialogues/Tessaron7.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
@@ -599,7 +600,9 @@ void TForm1::Avertir(const std::string& texte) {
     QMessageBox::warning(this, windowTitle(), depuisCp1252(texte));
 }
 
-void TForm1::TitreDialogueParametres(const std::string&) {}
+void TForm1::TitreDialogueParametres(const std::string& texte) {
+    formParam_->setWindowTitle(depuisCp1252(texte));
+}
 
 bool TForm1::Demander(const std::string& texte, const std::string& titre) {
     QMessageBox question(QMessageBox::Question, depuisCp1252(titre), depuisCp1252(texte),

@@ -111,7 +111,7 @@ void TForm1::creerEditeurBoite() {
         legenderGroupeBoites();
         return true;
     };
-    form2_->SurAide = [this] { afficherAideEnLigne(); };
+    form2_->SurAide = [this] { afficherAideEnLigne(QStringLiteral("comment_inscrire")); };
 }
 
 // La boîte est désignée par son client, pas par son rang : la liste peut changer pendant que la
