@@ -72,6 +72,23 @@ int StockMessages::TrouverMessage(const std::string& uidl, const ClientPop3& cli
     return trouve;
 }
 
+MessageDesigne StockMessages::Designer(int index) const {
+    const LigneMessage& ligne = Ligne(index);
+    return {ligne.Colonnes[ColUidl], ligne.Client};
+}
+
+int StockMessages::Retrouver(const MessageDesigne& message) const {
+    if (!message.Client) return -1;
+    int trouve = -1;
+    auto [debut, fin] = parUidl_.equal_range(message.Uidl);
+    for (auto it = debut; it != fin; ++it) {
+        if (it->second->Client != message.Client) continue;
+        const int index = indexDe_.at(it->second);
+        if (trouve < 0 || index < trouve) trouve = index;
+    }
+    return trouve;
+}
+
 void StockMessages::RetirerSi(const std::function<bool(const LigneMessage&)>& aRetirer) {
     // Du bas vers le haut, un bloc de lignes contiguës à la fois.
     std::size_t fin = lignes_.size();

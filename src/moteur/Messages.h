@@ -37,6 +37,14 @@ struct LigneMessage {
     const std::string& Caption() const { return Colonnes[0]; }
 };
 
+// Un message désigné par son identité — son identifiant unique et le client de sa boîte — et
+// non par son rang : c'est ce qui traverse une attente de l'utilisateur ou du réseau, pendant
+// laquelle la liste peut perdre, gagner ou réordonner des lignes.
+struct MessageDesigne {
+    std::string Uidl;
+    QPointer<ClientPop3> Client;
+};
+
 class StockMessages {
 public:
     int Nombre() const { return static_cast<int>(lignes_.size()); }
@@ -49,6 +57,12 @@ public:
     // La ligne déjà connue d'un message : même identifiant, sur le même compte (même serveur,
     // même identifiant d'utilisateur) que `client`, quelle que soit la boîte qui l'a listée ; -1 sinon.
     int TrouverMessage(const std::string& uidl, const ClientPop3& client) const;
+
+    // L'identité du message de cette ligne (la ligne doit exister).
+    MessageDesigne Designer(int index) const;
+    // La ligne actuelle du message désigné (même identifiant, même client) ; -1 quand il n'est
+    // plus dans la liste ou que sa boîte n'existe plus.
+    int Retrouver(const MessageDesigne& message) const;
 
     // Retire les lignes pour lesquelles `aRetirer` répond vrai, par blocs contigus.
     void RetirerSi(const std::function<bool(const LigneMessage&)>& aRetirer);

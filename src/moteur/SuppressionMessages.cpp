@@ -57,7 +57,7 @@ enum class EtatSession {
     AOuvrir,   // pas encore ouvert par la suppression (ou session perdue : à rouvrir)
     Ouverte,   // session ouverte par la suppression
     Echec,     // connexion ou authentification refusée : les autres lignes sont laissées
-    Occupee    // session d'un autre (interrogation en cours) : on n'y touche pas
+    Occupee    // ouverte par un autre entre-temps : on n'y touche pas
 };
 
 struct SessionBoite {
@@ -75,7 +75,7 @@ public:
 private:
     void copierLignes();
     bool confirmer();
-    void attendreBoitesOccupees();
+    bool boiteOccupee() const;
     void supprimerLigne(const LigneChoisie& ligne);
     bool ouvrirSession(SessionBoite& session);
     int numeroActuel(const LigneChoisie& ligne) const;
@@ -108,9 +108,12 @@ ResultatSuppression Suppression::Executer() {
     }
     // La fermeture du programme a pu commencer pendant la question.
     if (etat.MoteurOccupe) return resultat_;
+    if (boiteOccupee()) {
+        resultat_.Issue = IssueSuppression::Differee;
+        return resultat_;
+    }
     resultat_.Issue = IssueSuppression::Menee;
     etat.MoteurOccupe = true;
-    attendreBoitesOccupees();
     contexte_.ui.EcrireStatut(0, Chaine(1049));
     contexte_.ui.CurseurAttente(true);
     contexte_.ui.ListeMessagesOccupee(true);
@@ -124,11 +127,20 @@ ResultatSuppression Suppression::Executer() {
     return resultat_;
 }
 
-// Les lignes choisies, dans l'ordre de la liste, chacune une fois.
+// Les lignes actuelles des messages choisis, dans l'ordre de la liste, chacune une fois ; un
+// message qui n'est plus dans la liste est laissé.
 void Suppression::copierLignes() {
-    std::vector<int> index = demande_.Lignes;
+    std::vector<int> index;
     const StockMessages& messages = contexte_.messages;
-    std::erase_if(index, [&messages](int i) { return i < 0 || i >= messages.Nombre(); });
+    for (const MessageDesigne& message : demande_.Messages) {
+        const int ligne = messages.Retrouver(message);
+        if (ligne >= 0) {
+            index.push_back(ligne);
+        } else {
+            ++resultat_.Laisses;
+            contexte_.ui.EcrireDebug(3403, "Suppression : message sorti de la liste, laissé : " + message.Uidl);
+        }
+    }
     std::sort(index.begin(), index.end());
     index.erase(std::unique(index.begin(), index.end()), index.end());
     for (const int i : index) {
@@ -146,19 +158,14 @@ bool Suppression::confirmer() {
     return contexte_.ui.Demander(question, Chaine(1048));
 }
 
-// Une session déjà ouverte sur une boîte concernée (interrogation, lecture) doit finir avant
-// qu'on se serve de son client. Celle qui dure au-delà du délai garde son client : les lignes
-// de cette boîte sont laissées.
-void Suppression::attendreBoitesOccupees() {
-    auto occupee = [](const SessionBoite& s) { return s.Client && s.Client->Connected(); };
-    AttendreQue([this, &occupee] { return std::none_of(sessions_.begin(), sessions_.end(), occupee); },
-                demande_.AttenteBoiteOccupeeMs);
-    for (SessionBoite& session : sessions_) {
-        if (!occupee(session)) continue;
-        session.Etat = EtatSession::Occupee;
-        contexte_.ui.EcrireStatut(0, Chaine(1012) + label(session.Client.data()));
-        contexte_.ui.EcrireDebug(3401, "Suppression : boîte occupée, messages laissés : " + label(session.Client.data()));
+// Une boîte en pleine connexion (interrogation, lecture d'un message) : sa session attend plus
+// bas dans la pile et ne finira qu'une fois la main rendue.
+bool Suppression::boiteOccupee() const {
+    for (int i = 0; i < contexte_.boites.Nombre(); ++i) {
+        const structBoite* b = contexte_.boites.BoiteDeLigne(i);
+        if (b && b->Client && b->Client->Occupe()) return true;
     }
+    return false;
 }
 
 void Suppression::supprimerLigne(const LigneChoisie& ligne) {

@@ -14,6 +14,7 @@
 #include "filtres/Tessaronrejets.h"
 #include "moteur/ChargerBoites.h"
 #include "moteur/MaintenanceBoites.h"
+#include "moteur/SuppressionsDifferees.h"
 #include "moteur/VoirMessage.h"
 #include "moteur/pop3/ClientPop3.h"
 #include "moteur/pop3/ContexteSsl.h"
@@ -74,6 +75,7 @@ TForm1::TForm1(DossierDonnees dossier, QWidget* parent)
     const int portReponse = qEnvironmentVariableIntValue("TESSARON_PORT_REPONSE_SMTP");
     if (portReponse > 0 && portReponse < 65536) etat_.PortReponseSmtp = portReponse;
     scrutation_ = std::make_unique<Scrutation>(contexte_);
+    suppressions_ = new SuppressionsDifferees(contexte_, *scrutation_, this);
     etat_.Parametres = LireParametresGlobaux(ini_);
     construireBarreEtat();
     construireListes();

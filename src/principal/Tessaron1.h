@@ -193,6 +193,7 @@ private:
     void trouverFiltre(int liste, const std::string& motif);
     void ajouterFiltreDuMessage(bool sujet);
     void faireAmiDuMessage();
+    void compterPremierRejet(bool sujet, const std::string& motif);
     void enregistrerListes();
     // L'aide en ligne, à la rubrique donnée (vide : la page d'accueil de l'aide).
     void afficherAideEnLigne(const QString& sujet = {});
@@ -226,6 +227,7 @@ private:
     StockMessages messages_;
     ContexteMoteur contexte_;
     std::unique_ptr<Scrutation> scrutation_;
+    class SuppressionsDifferees* suppressions_ = nullptr;
 
     QTreeView* listeBoites_ = nullptr;
     QTreeView* listeMessages_ = nullptr;

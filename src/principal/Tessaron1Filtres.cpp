@@ -8,9 +8,10 @@
 #include "donnees/Cp1252.h"
 #include "filtres/Tessaronrejets.h"
 #include "moteur/ActionsMessages.h"
-#include "moteur/SuppressionMessages.h"
+#include "moteur/SuppressionsDifferees.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QTreeView>
 
 void TForm1::creerGestionnaireFiltres() {
@@ -40,23 +41,36 @@ void TForm1::trouverFiltre(int liste, const std::string& motif) {
 
 // Ajoute l'expéditeur ou le sujet du message sélectionné aux filtres ; quand l'éditeur est quitté
 // sur « Rejeter », le message est supprimé du serveur (après la question), et le filtre créé
-// compte ce premier rejet.
+// compte ce premier rejet. L'éditeur et la suppression attendent l'utilisateur et le réseau :
+// le message y est désigné par son identité et le filtre par son motif, jamais par leur rang.
 void TForm1::ajouterFiltreDuMessage(bool sujet) {
     const std::vector<int> lignes = lignesMessagesSelectionnees();
     if (lignes.size() != 1) return;
+    const MessageDesigne message = messages_.Designer(lignes.front());
     const LigneMessage& ligne = messages_.Ligne(lignes.front());
     const int onglet = sujet ? ListeIndexSujets : ListeIndexExpediteurs;
     const std::string texte = SansMarqueFiltre(ligne.Colonnes[sujet ? ColSujet : ColExpediteur]);
     const ResultatEdition r = formRejets_->CreerDepuis(
         onglet, sujet ? OrigineCreation::AjoutSujet : OrigineCreation::AjoutExpediteur, texte);
     if (!r.Rejeter) return;
-    DemandeSuppression demande;
-    demande.Lignes = lignes;
-    const ResultatSuppression suppression = SupprimerMessages(contexte_, *scrutation_, demande);
-    if (r.Ligne < 0 || !suppression.Confirmee()) return;
     ListeFiltres& liste = sujet ? etat_.Listes.ListeSujets : etat_.Listes.ListeExpediteurs;
-    if (r.Ligne >= static_cast<int>(liste.Lignes.size())) return;
-    liste.Lignes[static_cast<std::size_t>(r.Ligne)].Effectues = "1";
+    const bool cree = r.Ligne >= 0 && r.Ligne < static_cast<int>(liste.Lignes.size());
+    const std::string motif = cree ? liste.Lignes[static_cast<std::size_t>(r.Ligne)].Motif : std::string();
+    DemandeSuppression demande;
+    demande.Messages = {message};
+    suppressions_->Lancer(std::move(demande), [this, sujet, cree, motif](const ResultatSuppression& suppression) {
+        if (cree && suppression.Confirmee() && suppression.Effaces > 0) compterPremierRejet(sujet, motif);
+    });
+}
+
+// Le filtre créé compte le rejet qu'il vient de faire ; il est retrouvé par son motif, la liste
+// ayant pu être triée de nouveau pendant la suppression.
+void TForm1::compterPremierRejet(bool sujet, const std::string& motif) {
+    ListeFiltres& liste = sujet ? etat_.Listes.ListeSujets : etat_.Listes.ListeExpediteurs;
+    const auto filtre = std::find_if(liste.Lignes.begin(), liste.Lignes.end(),
+                                     [&motif](const structFiltre& f) { return f.Motif == motif; });
+    if (filtre == liste.Lignes.end()) return;
+    filtre->Effectues = "1";
     liste.Modifiee = true;
     formRejets_->Rafraichir();
 }

@@ -6,7 +6,7 @@
 #include "donnees/Cp1252.h"
 #include "filtres/MenuMotifRouge.h"
 #include "moteur/ActionsMessages.h"
-#include "moteur/SuppressionMessages.h"
+#include "moteur/SuppressionsDifferees.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,9 +64,9 @@ void TForm1::construireRaccourcisMessages() {
 
 void TForm1::SupprimerMessagesSelectionnes(bool sansConfirmation) {
     DemandeSuppression demande;
-    demande.Lignes = lignesMessagesSelectionnees();
+    for (const int ligne : lignesMessagesSelectionnees()) demande.Messages.push_back(messages_.Designer(ligne));
     demande.SansConfirmation = sansConfirmation;
-    SupprimerMessages(contexte_, *scrutation_, demande);
+    suppressions_->Lancer(std::move(demande));
 }
 
 void TForm1::copierCellule(EntreeCopie quoi) {

@@ -1,5 +1,6 @@
 // Déclenchement des interrogations : minuteur d'une boîte, minuteur de démarrage et recensement,
 // et serveurs qui se taisent ou répondent n'importe quoi.
+#include "Attendre.h"
 #include "BancMoteur.h"
 #include "donnees/Chaines.h"
 
@@ -14,17 +15,6 @@ using ServeursTest::Utilisateur;
 using ServeursTest::ViderBoite;
 
 namespace {
-
-// Sert les événements jusqu'à ce que la condition soit vraie ; faux au bout du délai.
-template <typename Condition>
-bool attendre(Condition condition, int millisecondes = 10000) {
-    QDeadlineTimer limite(millisecondes);
-    while (!condition()) {
-        if (limite.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 // Serveur local qui accepte les connexions puis envoie `accueil` (rien quand il est vide).
 class ServeurMuet : public QObject {
@@ -54,7 +44,7 @@ TEST_F(ScrutationTest, LeMinuteurDUneBoiteLInterrogeToutSeul) {
     DeposerMessage(u, "minuté");
     Charger({{.label = "Minutée", .utilisateur = u, .intervalle = 1}});
 
-    ASSERT_TRUE(attendre([&] { return NbMsg(0) == "1"; })) << "le minuteur n'a pas interrogé la boîte";
+    ASSERT_TRUE(Attendre([&] { return NbMsg(0) == "1"; })) << "le minuteur n'a pas interrogé la boîte";
     EXPECT_EQ(messages_.Nombre(), 1);
 }
 
@@ -69,7 +59,7 @@ TEST_F(ScrutationTest, MinuteurDeDemarrageFaitLeRecensementPuisDisparait) {
     scrutation_->CreerMinuteurDemarrage("/tmp/Tessaron.ini");
     scrutation_->LancerMinuteurDemarrage();
 
-    ASSERT_TRUE(attendre([&] { return ui_.compter(Chaine(1038)) == 1; }));
+    ASSERT_TRUE(Attendre([&] { return ui_.compter(Chaine(1038)) == 1; }));
     EXPECT_EQ(ui_.historique.front(), Chaine(1006));
     EXPECT_EQ(ui_.compter(Chaine(1100)), 1);
     EXPECT_EQ(NbMsg(0), "1");
@@ -78,7 +68,7 @@ TEST_F(ScrutationTest, MinuteurDeDemarrageFaitLeRecensementPuisDisparait) {
 
     // Le minuteur ne revient plus.
     const auto lignes = ui_.historique.size();
-    attendre([] { return false; }, 1500);
+    Attendre([] { return false; }, 1500);
     EXPECT_EQ(ui_.historique.size(), lignes);
 }
 
@@ -91,7 +81,7 @@ TEST_F(ScrutationTest, SansRecensementLeDemarrageDitDeuxFoisPret) {
     scrutation_->CreerMinuteurDemarrage("/tmp/Tessaron.ini");
     scrutation_->LancerMinuteurDemarrage();
 
-    ASSERT_TRUE(attendre([&] { return ui_.compter(Chaine(1100)) == 2; }));
+    ASSERT_TRUE(Attendre([&] { return ui_.compter(Chaine(1100)) == 2; }));
     EXPECT_EQ(messages_.Nombre(), 0);
     EXPECT_EQ(NbMsg(0), "");
 }

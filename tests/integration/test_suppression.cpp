@@ -1,9 +1,10 @@
 // Suppression à la main de messages de la liste, contre le vrai serveur : effacement sur le
 // serveur, fermeture des sessions, nouvelle interrogation des boîtes, lignes d'historique,
-// question, ligne périmée, boîte déjà occupée.
+// question, ligne périmée, message sorti de la liste, boîte occupée et demande différée.
+#include "Attendre.h"
 #include "BancMoteur.h"
 #include "donnees/Chaines.h"
-#include "moteur/SuppressionMessages.h"
+#include "moteur/SuppressionsDifferees.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -47,13 +48,15 @@ class SuppressionTest : public BancMoteur {
 protected:
     std::string uidl(const std::string& sujet) const { return messages_.Ligne(LigneDuSujet(sujet)).Colonnes[ColUidl]; }
 
-    ResultatSuppression supprimer(const std::vector<std::string>& sujets, bool sansConfirmation = false,
-                                  int attenteMs = 5000) {
-        DemandeSuppression demande;
-        for (const auto& s : sujets) demande.Lignes.push_back(LigneDuSujet(s));
-        demande.SansConfirmation = sansConfirmation;
-        demande.AttenteBoiteOccupeeMs = attenteMs;
-        return SupprimerMessages(contexte_, *scrutation_, demande);
+    DemandeSuppression demande(const std::vector<std::string>& sujets, bool sansConfirmation = false) const {
+        DemandeSuppression d;
+        for (const auto& s : sujets) d.Messages.push_back(messages_.Designer(LigneDuSujet(s)));
+        d.SansConfirmation = sansConfirmation;
+        return d;
+    }
+
+    ResultatSuppression supprimer(const std::vector<std::string>& sujets, bool sansConfirmation = false) {
+        return SupprimerMessages(contexte_, *scrutation_, demande(sujets, sansConfirmation));
     }
 
     // Les lignes de l'historique d'état qui commencent par l'un de ces textes, dans l'ordre.
@@ -151,7 +154,9 @@ TEST_F(SuppressionTest, NonSansQuestionEtSansHistorique) {
     EXPECT_EQ(Client(0).CommandesEnvoyees(), commandes);
 
     // Aucune ligne choisie.
-    EXPECT_EQ(SupprimerMessages(contexte_, *scrutation_, {.Lignes = {-1, 9}}).Issue, IssueSuppression::Rien);
+    EXPECT_EQ(SupprimerMessages(contexte_, *scrutation_, {.Messages = {{"absent", &Client(0)}, {uidl("garde"), nullptr}}})
+                  .Issue,
+              IssueSuppression::Rien);
 
     // Ctrl sur le bouton de la visionneuse, historique des suppressions coupé.
     etat_.Parametres.HistoriseSuppression = false;
@@ -191,7 +196,10 @@ TEST_F(SuppressionTest, LigneDontLeMessageAQuitteLeServeurEstLaissee) {
     EXPECT_EQ(r.BoitesReinterrogees, 1);
 }
 
-TEST_F(SuppressionTest, BoiteDejaOccupeeAttendueOuLaissee) {
+// Une boîte en pleine connexion au moment de la suppression : sa session attend plus bas dans la
+// pile, rien n'est fait (ni sur elle ni sur les autres) et la demande, confirmée une fois, est
+// reprise dès que la boîte est libre ; trop longtemps occupée, elle est abandonnée et dite.
+TEST_F(SuppressionTest, BoiteOccupeeDiffereLaSuppression) {
     const std::string ua = Utilisateur(56), ub = Utilisateur(57);
     ViderBoite(ua);
     ViderBoite(ub);
@@ -203,26 +211,62 @@ TEST_F(SuppressionTest, BoiteDejaOccupeeAttendueOuLaissee) {
     ASSERT_EQ(messages_.Nombre(), 3);
     const std::string a1 = uidl("a1"), a2 = uidl("a2");
 
-    // Une session d'un autre sur Alpha, qui ne finit pas : ses lignes sont laissées, la
-    // session n'est pas refermée par la suppression ; Beta est traitée.
     ASSERT_TRUE(Client(0).OpenSync());
     const long long commandes = Client(0).CommandesEnvoyees();
-    const ResultatSuppression laissee = supprimer({"a1", "b1"}, true, 300);
-    EXPECT_EQ(laissee.Effaces, 1);
-    EXPECT_EQ(laissee.Laisses, 1);
-    EXPECT_EQ(laissee.BoitesReinterrogees, 1);
-    EXPECT_TRUE(Client(0).Connected());
+    SuppressionsDifferees differees(contexte_, *scrutation_);
+    differees.PasMs = 20;
+    std::vector<ResultatSuppression> resultats;
+    differees.Lancer(demande({"a1", "b1"}), [&](const ResultatSuppression& r) { resultats.push_back(r); });
+    EXPECT_EQ(ui_.questions.size(), 1u);
+    EXPECT_TRUE(resultats.empty());
+    EXPECT_EQ(differees.EnAttente(), 1);
+    EXPECT_EQ(ui_.compter(Chaine(90660)), 1);
     EXPECT_EQ(Client(0).CommandesEnvoyees(), commandes);
-    EXPECT_EQ(ui_.compter(Chaine(1012) + "Alpha"), 1);
-    EXPECT_TRUE(uidlsServeur(ub).empty());
+    EXPECT_EQ(uidlsServeur(ub).size(), 1u);
     EXPECT_FALSE(etat_.MoteurOccupe);
 
-    // La session de l'autre finit pendant l'attente : la suppression se fait ensuite.
-    QTimer::singleShot(100, &Client(0), [this] { Client(0).QuitSync(); });
-    const ResultatSuppression attendue = supprimer({"a1"}, true);
-    EXPECT_EQ(attendue.Effaces, 1);
-    EXPECT_EQ(attendue.Laisses, 0);
+    // La boîte se libère : la demande est menée, sans nouvelle question.
+    Client(0).QuitSync();
+    ASSERT_TRUE(Attendre([&] { return !resultats.empty(); }, 20000));
+    EXPECT_EQ(resultats[0].Issue, IssueSuppression::Menee);
+    EXPECT_EQ(resultats[0].Effaces, 2);
+    EXPECT_EQ(ui_.questions.size(), 1u);
     EXPECT_EQ(uidlsServeur(ua), Textes{a2});
+    EXPECT_TRUE(uidlsServeur(ub).empty());
     EXPECT_EQ(Lignes(), Textes{"1:" + a2 + ":Alpha"});
+    EXPECT_EQ(differees.EnAttente(), 0);
+
+    // Occupée au-delà de la limite : abandonnée, l'utilisateur est averti, rien n'est supprimé.
+    ASSERT_TRUE(Client(0).OpenSync());
+    differees.LimiteMs = 100;
+    const int avertissements = ui_.avertissements;
+    differees.Lancer(demande({"a2"}, true), [&](const ResultatSuppression& r) { resultats.push_back(r); });
+    ASSERT_TRUE(Attendre([&] { return resultats.size() == 2; }, 20000));
+    EXPECT_EQ(resultats[1].Issue, IssueSuppression::Differee);
+    EXPECT_EQ(ui_.avertissements, avertissements + 1);
+    EXPECT_EQ(ui_.compter(Chaine(90661)), 0); // l'avertissement est une boîte, pas une ligne d'état
+    Client(0).QuitSync();
+    EXPECT_EQ(uidlsServeur(ua), Textes{a2});
     EXPECT_NE(a1, a2);
+}
+
+// Le message choisi a quitté la liste pendant l'attente (un autre client l'a pris, la boîte a été
+// interrogée de nouveau) : il n'est remplacé par aucun autre, rien n'est supprimé.
+TEST_F(SuppressionTest, MessageSortiDeLaListeNEstRemplacePersonne) {
+    const std::string u = Utilisateur(55);
+    ViderBoite(u);
+    const std::string premier = DeposerBrut(u, message("premier"));
+    DeposerBrut(u, message("second"));
+    Charger({{.label = "Gamma", .utilisateur = u}});
+    Interroger(0);
+    ASSERT_EQ(messages_.Nombre(), 2);
+    const DemandeSuppression d = demande({"premier"}, true);
+    const std::string second = uidl("second");
+    RetirerMessage(u, premier);
+    Interroger(0);
+    ASSERT_EQ(messages_.Nombre(), 1);
+    const ResultatSuppression r = SupprimerMessages(contexte_, *scrutation_, d);
+    EXPECT_EQ(r.Issue, IssueSuppression::Rien);
+    EXPECT_EQ(r.Laisses, 1);
+    EXPECT_EQ(uidlsServeur(u), Textes{second});
 }

@@ -2,6 +2,8 @@
 // Essais qui lancent le vrai programme : un dossier de données (son fichier de paramètres porte
 // déjà la version courante, sans premier lancement) et un dossier de travail temporaires, les
 // copies lancées (suivies et tuées à la fin de chaque essai), et les attentes bornées.
+#include "Attendre.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -9,17 +11,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-// Sert les événements jusqu'à ce que la condition soit vraie ; faux au bout du délai.
-template <typename Condition>
-bool Attendre(Condition condition, int millisecondes = 30000) {
-    QDeadlineTimer limite(millisecondes);
-    while (!condition()) {
-        if (limite.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 // Le processus existe et n'est pas un zombie.
 bool ProcessusVivant(qint64 pid);

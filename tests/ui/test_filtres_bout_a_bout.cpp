@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -162,6 +163,50 @@ private slots:
         // Le message a quitté le serveur ; l'autre reste, renuméroté.
         QTRY_COMPARE(fenetre_->Messages().Nombre(), 1);
         QCOMPARE(fenetre_->Messages().Ligne(0).Colonnes[ColSujet], std::string("bonjour"));
+    }
+
+    // Pendant que l'éditeur attend, une interrogation retire de la liste une ligne au-dessus du
+    // message choisi : c'est bien ce message qui est supprimé, pas celui qui a pris son rang. Et
+    // la liste des filtres retriée pendant la question : le "1" va au filtre créé.
+    void ajouterLExpediteurQuandUneLigneQuitteLaListePendantLEditeur() {
+        const std::string u = ServeursTest::Utilisateur(48);
+        ServeursTest::ViderBoite(u);
+        const std::string premier = ServeursTest::DeposerBrut(u, message("premier@ici.test", "premier"));
+        ServeursTest::DeposerBrut(u, message("Camelot@Marche.test", "affaire"));
+        ServeursTest::DeposerBrut(u, message("voisin@ici.test", "voisin"));
+        ouvrir(u, "zzz@dernier.test, , ,5,A\r\n");
+        interroger();
+        QCOMPARE(fenetre_->Messages().Nombre(), 3);
+        QCOMPARE(fenetre_->Messages().Ligne(1).Colonnes[ColSujet], std::string("affaire"));
+
+        Automate automate;
+        automate.repondre = [&](QWidget* modale) {
+            if (auto* f6 = qobject_cast<TForm6*>(modale)) {
+                ServeursTest::RetirerMessage(u, premier);
+                interroger();
+                f6->BoutonOk()->click();
+                return true;
+            }
+            if (auto* boite = qobject_cast<QMessageBox*>(modale)) {
+                auto& lignes = fenetre_->Etat().Listes.ListeExpediteurs.Lignes;
+                std::reverse(lignes.begin(), lignes.end());
+                boite->button(QMessageBox::Yes)->click();
+                return true;
+            }
+            return false;
+        };
+        QTreeView* liste = fenetre_->ListeMessages();
+        liste->setFocus();
+        liste->selectionModel()->select(liste->model()->index(1, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::keyClick(liste, Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(automate.inattendues, QStringList());
+        QTRY_COMPARE(fenetre_->Messages().Nombre(), 1);
+        QCOMPARE(fenetre_->Messages().Ligne(0).Colonnes[ColSujet], std::string("voisin"));
+        const structFiltre* nouveau = filtre("camelot@marche.test");
+        QVERIFY(nouveau);
+        QCOMPARE(nouveau->Effectues, std::string("1"));
+        QCOMPARE(filtre("zzz@dernier.test")->Effectues, std::string("5"));
     }
 };
 
