@@ -140,10 +140,11 @@ bool TForm1::lireMessage(bool entete, int nbLignes, bool relecture) {
 void TForm1::creerFenetreInterception() {
     form7_ = new TForm7(etat_.Parametres.DelaiRejeterGarder, this);
     form7_->SurInterrompre = [this] { scrutation_->BtnInterrompreClick(); };
+    // Le bouton d'arrêt fait exactement ce que fait la bascule de la fenêtre ; enfoncé, il arrête
+    // en plus l'examen des messages de l'interrogation en cours.
     form7_->SurArretScrutation = [this](bool enfonce) {
+        BasculerScrutation(!enfonce);
         etat_.ArretDepuisInterception = enfonce;
-        etat_.ScrutationActive = !enfonce;
-        EcrireStatut(0, Chaine(enfonce ? 1010 : 1100));
     };
 }
 

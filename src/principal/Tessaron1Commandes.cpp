@@ -4,6 +4,7 @@
 #include "Tessaron1.h"
 #include "Veille.h"
 #include "dialogues/Logo.h"
+#include "dialogues/Tessaron7.h"
 #include "dialogues/Tessaron4.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
@@ -274,12 +275,16 @@ void TForm1::LancerClientMessagerie() {
 
 // La bascule de la relève, quelle que soit son origine (menu, bouton, F7, F8, second lancement).
 void TForm1::BasculerScrutation(bool active) {
+    // Remettre la relève en marche relâche le bouton d'arrêt de la fenêtre d'interception.
+    if (active) {
+        etat_.ArretDepuisInterception = false;
+        form7_->RelacherArret();
+    }
     if (active == etat_.ScrutationActive) {
         boutonScrutation_->setChecked(active); // déjà dans cet état : rien d'autre à faire
         return;
     }
     etat_.ScrutationActive = active;
-    if (!active) etat_.ArretDepuisInterception = false;
     appliquerEtatScrutation();
     if (!active) {
         EcrireStatut(0, Chaine(1010));

@@ -6,9 +6,11 @@
 #include "DossierEssai.h"
 #include "ServeursTest.h"
 #include "dialogues/Tessaron7.h"
+#include "donnees/Chaines.h"
 #include "donnees/FichierIni.h"
 #include "donnees/MotDePasse.h"
 #include "filtres/Tessaron6.h"
+#include "moteur/pop3/ClientPop3.h"
 #include "principal/Tessaron1.h"
 
 #include <QApplication>
@@ -20,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
+#include <QAction>
 #include <algorithm>
 #include <functional>
 
@@ -163,6 +167,54 @@ private slots:
         // Le message a quitté le serveur ; l'autre reste, renuméroté.
         QTRY_COMPARE(fenetre_->Messages().Nombre(), 1);
         QCOMPARE(fenetre_->Messages().Ligne(0).Colonnes[ColSujet], std::string("bonjour"));
+    }
+
+    // Le bouton d'arrêt de la fenêtre d'interception coupe la relève comme la bascule de la
+    // fenêtre (légende, entrée du menu, bouton) ; la relève remise en marche (F8) le relâche, et
+    // l'interrogation programmée suivante examine de nouveau tous les messages.
+    void arretDepuisLInterceptionPuisReprise() {
+        const std::string u = ServeursTest::Utilisateur(49);
+        ServeursTest::ViderBoite(u);
+        ServeursTest::DeposerBrut(u, message("vendeur@spam.test", "douteux"));
+        ServeursTest::DeposerBrut(u, message("ami@ici.test", "apres"));
+        ouvrir(u, "\xB6spam.test,d,N ,,R\r\n");
+        ClientPop3* client = fenetre_->Boites().BoiteDeLigne(0)->Client;
+        QString legendePendant, entreePendant;
+        bool boutonPendant = true;
+        Automate automate;
+        automate.repondre = [&](QWidget* modale) {
+            auto* f7 = qobject_cast<TForm7*>(modale);
+            if (!f7) return false;
+            QTest::mouseClick(f7->BoutonArret(), Qt::LeftButton);
+            legendePendant = fenetre_->windowTitle();
+            entreePendant = fenetre_->EntreeScrutation()->text();
+            boutonPendant = fenetre_->BoutonScrutation()->isChecked();
+            QTest::mouseClick(f7->BoutonGarder(), Qt::LeftButton);
+            return true;
+        };
+        fenetre_->Moteur().Timer1Timer(OrigineScrutation::Minuteur, -1, client);
+        QCOMPARE(automate.inattendues, QStringList());
+        QCOMPARE(legendePendant, QStringLiteral("Tessaron") + ChaineQ(1110));
+        QCOMPARE(entreePendant, ChaineQ(1054));
+        QVERIFY(!boutonPendant);
+        QVERIFY(!fenetre_->ScrutationActive());
+        QVERIFY(fenetre_->FenetreInterception()->ArretEnfonce());
+
+        // F8 : la relève repart et le bouton d'arrêt est relâché.
+        fenetre_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fenetre_.get()));
+        QTest::keyClick(fenetre_.get(), Qt::Key_F8);
+        QVERIFY(fenetre_->ScrutationActive());
+        QVERIFY(!fenetre_->FenetreInterception()->ArretEnfonce());
+        QCOMPARE(fenetre_->windowTitle(), QStringLiteral("Tessaron"));
+        ServeursTest::DeposerBrut(u, message("autre@ici.test", "ensuite"));
+        fenetre_->Moteur().Timer1Timer(OrigineScrutation::Minuteur, -1, client);
+        QCOMPARE(automate.inattendues, QStringList());
+        QStringList sujets;
+        for (int i = 0; i < fenetre_->Messages().Nombre(); ++i)
+            sujets << QString::fromStdString(fenetre_->Messages().Ligne(i).Colonnes[ColSujet]);
+        sujets.sort();
+        QCOMPARE(sujets, (QStringList{"apres", "douteux", "ensuite"}));
     }
 
     // Pendant que l'éditeur attend, une interrogation retire de la liste une ligne au-dessus du
