@@ -22,10 +22,10 @@ void montrerErreurInattendue(const QString& detail) {
     MessageDemarrage(Chaine(90304) + versCp1252(detail), true);
 }
 
-// Annonce puis ferme chaque fenêtre modale dès qu'elle se montre.
+// Annonce chaque fenêtre modale dès qu'elle se montre, puis la ferme (sauf en simple annonce).
 class FenetresAutomatiques : public QObject {
 public:
-    using QObject::QObject;
+    FenetresAutomatiques(bool fermer, QObject* parent) : QObject(parent), fermer_(fermer) {}
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
@@ -33,19 +33,24 @@ protected:
         if (evenement->type() == QEvent::Show && dialogue && dialogue->isModal()) {
             std::fprintf(stderr, "Fen\xC3\xAAtre : %s\n", dialogue->windowTitle().toUtf8().constData());
             std::fflush(stderr);
-            QTimer::singleShot(0, dialogue, [dialogue] {
-                if (dialogue->isVisible()) dialogue->reject();
-            });
+            if (fermer_)
+                QTimer::singleShot(0, dialogue, [dialogue] {
+                    if (dialogue->isVisible()) dialogue->reject();
+                });
         }
         return QObject::eventFilter(objet, evenement);
     }
+
+private:
+    bool fermer_;
 };
 
 } // namespace
 
 void InstallerFenetresAutomatiques(QApplication& application) {
-    if (qEnvironmentVariable("TESSARON_FENETRES_AUTOMATIQUES") != QLatin1String("1")) return;
-    application.installEventFilter(new FenetresAutomatiques(&application));
+    const QString mode = qEnvironmentVariable("TESSARON_FENETRES_AUTOMATIQUES");
+    if (mode != QLatin1String("1") && mode != QLatin1String("annoncer")) return;
+    application.installEventFilter(new FenetresAutomatiques(mode == QLatin1String("1"), &application));
 }
 
 ApplicationTessaron::ApplicationTessaron(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -29,7 +29,8 @@ void MessageDemarrage(const std::string& texte, bool erreur = false);
 // Crochet d'essai : quand la variable d'environnement TESSARON_FENETRES_AUTOMATIQUES vaut 1,
 // chaque fenêtre modale qui s'ouvre est annoncée sur la sortie d'erreur ("Fenêtre : " et son
 // titre) puis fermée aussitôt comme par Échap (Annuler, Non) : les essais qui lancent le vrai
-// programme voient ce qu'il montre, dans l'ordre, sans rester bloqués.
+// programme voient ce qu'il montre, dans l'ordre, sans rester bloqués. Avec la valeur
+// "annoncer", les fenêtres sont seulement annoncées et restent ouvertes.
 void InstallerFenetresAutomatiques(QApplication& application);
 
 enum class IssueNettoyage {

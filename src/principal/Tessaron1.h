@@ -130,6 +130,9 @@ public:
     TApropos* FenetreAPropos() const { return apropos_; }
     // Fin immédiate sans l'enregistrement de sortie (après une restauration réussie).
     void TerminerSansEnregistrer();
+    // Ferme les menus et les fenêtres modales ouverts puis fait sortir toutes les boucles
+    // d'événements : le programme se termine.
+    void QuitterApplication();
     IconeTray* Tray() const { return tray_; }
     QAction* EntreeScrutation() const { return entreeScrutation_; }
     QToolButton* BoutonScrutation() const { return boutonScrutation_; }

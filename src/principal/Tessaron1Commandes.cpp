@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -370,5 +371,25 @@ void TForm1::closeEvent(QCloseEvent* evenement) {
     }
     FermerProgramme();
     evenement->accept();
-    QApplication::quit();
+    QuitterApplication();
+}
+
+// Fin de la boucle d'événements, même avec des fenêtres modales ouvertes (éditeur de filtre,
+// boîte de message, fenêtre d'interception) : elles sont fermées d'abord, de la plus récente à
+// la plus ancienne, puis toutes les boucles sortent sans passer par la fermeture des fenêtres,
+// que la fenêtre des filtres refuserait.
+void TForm1::QuitterApplication() {
+    for (int garde = 0; garde < 64; ++garde) {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            menu->close();
+            continue;
+        }
+        QWidget* modale = QApplication::activeModalWidget();
+        if (!modale) break;
+        if (auto* dialogue = qobject_cast<QDialog*>(modale))
+            dialogue->reject();
+        else
+            modale->hide();
+    }
+    QCoreApplication::exit(0);
 }

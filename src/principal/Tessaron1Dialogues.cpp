@@ -50,7 +50,7 @@ void TForm1::TerminerSansEnregistrer() {
     fermetureFaite_ = true;
     etat_.MoteurOccupe = true;
     quitter_ = true;
-    QApplication::quit();
+    QuitterApplication();
 }
 
 // Premier lancement, ou premier lancement d'une nouvelle version : la notice, les filtres de

@@ -54,7 +54,7 @@ bool prendreInstance(const DossierDonnees& dossier, std::unique_ptr<InstanceUniq
 
 void fermerEtQuitter(TForm1& fenetre) {
     fenetre.FermerProgramme();
-    QCoreApplication::quit();
+    fenetre.QuitterApplication();
 }
 
 // Branche la fenêtre sur les événements du système : autre copie lancée, fin de session,

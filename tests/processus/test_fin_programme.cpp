@@ -101,3 +101,43 @@ TEST_F(LanceurTessaron, ArretPendantUneInterrogationQuiAttend) {
     EXPECT_EQ(copie.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(LignesIni().contains(QStringLiteral("Version=Tessaron V 3.9.1.11")));
 }
+
+namespace {
+
+// Un arrêt demandé pendant qu'une fenêtre modale attend l'utilisateur (la notice du premier
+// lancement) : la fenêtre est fermée, l'enregistrement de sortie a lieu et le programme finit en
+// quelques secondes.
+struct CasModale {
+    const char* nom;
+    const char* ini;
+    const char* titre;
+};
+
+void PrintTo(const CasModale& cas, std::ostream* sortie) { *sortie << cas.nom; }
+
+class FinAvecModale : public LanceurTessaron, public testing::WithParamInterface<CasModale> {};
+
+TEST_P(FinAvecModale, FermeLaFenetreEnregistreEtFinit) {
+    const CasModale& c = GetParam();
+    QFile fichier(Donnees(QStringLiteral("Tessaron.ini")));
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write(c.ini);
+    fichier.close();
+    QProcess& copie = Lancer({}, {QStringLiteral("TESSARON_FENETRES_AUTOMATIQUES=annoncer")});
+    const QString annonce = QStringLiteral("Fenêtre : ") + QString::fromUtf8(c.titre);
+    ASSERT_TRUE(Attendre([&] { return Erreurs(copie).contains(annonce); })) << Erreurs(copie).toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(copie.processId()), SIGTERM), 0);
+    ASSERT_TRUE(AttendreFin(copie, 5000)) << "toujours là 5 s après SIGTERM\n" << Erreurs(copie).toStdString();
+    EXPECT_EQ(copie.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(LignesIni().contains(QStringLiteral("Version=Tessaron V 3.9.1.11")));
+    EXPECT_TRUE(QFile::exists(Donnees(QStringLiteral("sauv/Tessaron.ini"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modales, FinAvecModale,
+    testing::Values(CasModale{"Notice", "[Tessaron]\r\nRecenseDemar=0\r\n", "Avant d'utiliser Tessaron"},
+                    CasModale{"NoticePuisCreation", "[Tessaron]\r\nRecenseDemar=0\r\n[Perso]\r\nIntervalle=0\r\n",
+                              "Avant d'utiliser Tessaron"}),
+    [](const testing::TestParamInfo<CasModale>& cas) { return std::string(cas.param.nom); });
+
+} // namespace
