@@ -39,7 +39,8 @@ void Scrutation::Timer1Timer(OrigineScrutation origine, int ligne, ClientPop3* c
         break;
     }
     structBoite* boite = contexte_.boites.BoiteDeLigne(ligne);
-    if (!boite || !boite->Client || boite->Client->Connected()) return;
+    // Une seule session par boîte, de la demande de connexion à la fin de QUIT.
+    if (!boite || !boite->Client || boite->Client->Occupe()) return;
     SessionPop3(contexte_, *boite->Client, nombreAvant).Executer();
 }
 

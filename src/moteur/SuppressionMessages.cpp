@@ -198,8 +198,8 @@ void Suppression::supprimerLigne(const LigneChoisie& ligne) {
 bool Suppression::ouvrirSession(SessionBoite& session) {
     QPointer<ClientPop3> client = session.Client;
     if (!client || session.Etat == EtatSession::Echec || session.Etat == EtatSession::Occupee) return false;
-    if (client->Connected()) {
-        if (session.Etat == EtatSession::Ouverte) return true;
+    if (session.Etat == EtatSession::Ouverte && client->Connected()) return true;
+    if (client->Occupe()) {
         session.Etat = EtatSession::Occupee;  // ouverte par un autre entre-temps
         return false;
     }

@@ -75,7 +75,7 @@ ResultatVoir LectureMessage::Executer() {
         resultat_.Etat = EtatVoir::Perime;
         return resultat_;
     }
-    if (client_->Connected()) {
+    if (client_->Occupe()) {
         resultat_.Etat = EtatVoir::Occupe;
         return resultat_;
     }

@@ -15,7 +15,7 @@ enum class EtatVoir {
     Ok,              // message lu (Erreur non vide : TOP a échoué, les lignes reçues sont gardées)
     Perime,          // le message n'est plus celui de la ligne sur le serveur, ou le serveur a refusé
     EchecConnexion,  // connexion ou authentification impossible (Erreur en dit la raison)
-    Occupe           // le client de la boîte est déjà connecté (interrogation en cours) : rien n'a été fait
+    Occupe           // le client de la boîte est déjà pris (interrogation ou connexion en cours) : rien n'a été fait
 };
 
 // Ce que la visionneuse montre d'un message, et comment la lecture s'est passée.

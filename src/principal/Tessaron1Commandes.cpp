@@ -351,7 +351,7 @@ void TForm1::ChangementVeille(bool miseEnVeille) {
         etat_.MoteurOccupe = true;
         for (int i = 0; i < boites_.Nombre(); ++i) {
             ClientPop3* client = boites_.BoiteDeLigne(i)->Client;
-            if (!client->Connected()) continue;
+            if (!client->Occupe()) continue;
             client->AbortSync();
             client->QuitSync();
         }

@@ -34,9 +34,83 @@ private:
     QByteArray accueil_;
 };
 
+// Relais local vers le Dovecot de test qui retient ce que le serveur envoie (son accueil d'abord)
+// jusqu'à `Liberer` : le client reste entre la connexion TCP et l'accueil aussi longtemps qu'on
+// veut. Compte les connexions reçues.
+class RelaisRetenu : public QObject {
+public:
+    RelaisRetenu() {
+        entree_.listen(QHostAddress::LocalHost, 0);
+        connect(&entree_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = entree_.nextPendingConnection()) brancher(client);
+        });
+    }
+    int port() const { return entree_.serverPort(); }
+    int connexions() const { return connexions_; }
+    void Liberer() {
+        libere_ = true;
+        for (auto& [client, serveur] : paires_) transmettre(serveur, client);
+    }
+
+private:
+    void brancher(QTcpSocket* client) {
+        ++connexions_;
+        auto* serveur = new QTcpSocket(client);
+        paires_.emplace_back(client, serveur);
+        connect(client, &QTcpSocket::readyRead, serveur, [client, serveur] { serveur->write(client->readAll()); });
+        connect(serveur, &QTcpSocket::readyRead, client, [this, client, serveur] {
+            if (libere_) transmettre(serveur, client);
+        });
+        connect(client, &QTcpSocket::disconnected, serveur, &QTcpSocket::disconnectFromHost);
+        connect(serveur, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        serveur->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(ServeursTest::PortPop3()));
+    }
+    static void transmettre(QTcpSocket* de, QTcpSocket* vers) {
+        if (de && vers) vers->write(de->readAll());
+    }
+
+    QTcpServer entree_;
+    std::vector<std::pair<QTcpSocket*, QTcpSocket*>> paires_;
+    int connexions_ = 0;
+    bool libere_ = false;
+};
+
 } // namespace
 
 class ScrutationTest : public BancMoteur {};
+
+// Une boîte qui attend encore l'accueil de son serveur est occupée : ni son minuteur, ni un
+// double clic, ni l'interrogation générale n'ouvrent une seconde session qui couperait la
+// première ; celle-ci aboutit ensuite, sans erreur.
+TEST_F(ScrutationTest, BoiteEnTrainDeSeConnecterNEstPasInterrogeeDeuxFois) {
+    const std::string u = Utilisateur(59);
+    ViderBoite(u);
+    DeposerMessage(u, "attendu");
+    RelaisRetenu relais;
+    Charger({{.label = "Lente", .utilisateur = u, .port = relais.port()}});
+    bool tentatives = false, occupee = false;
+    // Dès que le relais a la connexion (le client attend l'accueil), dans l'attente de la session.
+    QTimer guet;
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        if (relais.connexions() == 0) return;
+        guet.stop();
+        occupee = Client(0).Occupe();
+        scrutation_->Timer1Timer(OrigineScrutation::Minuteur, -1, &Client(0));
+        scrutation_->Timer1Timer(OrigineScrutation::ListeBoites, 0);
+        scrutation_->Timer1Timer(OrigineScrutation::InterrogationGenerale);
+        tentatives = true;
+        relais.Liberer();
+    });
+    guet.start(10);
+    Interroger(0);
+    EXPECT_TRUE(occupee);
+    EXPECT_TRUE(tentatives);
+    EXPECT_EQ(relais.connexions(), 1);
+    EXPECT_EQ(NbMsg(0), "1");
+    EXPECT_EQ(ui_.compter(Chaine(1012)), 0);
+    EXPECT_EQ(messages_.Nombre(), 1);
+    EXPECT_FALSE(Client(0).Occupe());
+}
 
 TEST_F(ScrutationTest, LeMinuteurDUneBoiteLInterrogeToutSeul) {
     const std::string u = Utilisateur(21);
