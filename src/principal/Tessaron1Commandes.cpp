@@ -162,7 +162,7 @@ void TForm1::construireMenuFermeture() {
 void TForm1::construireRaccourcis() {
     const auto raccourci = [this](QKeySequence touches, auto action) {
         auto* r = new QShortcut(touches, this);
-        r->setContext(Qt::ApplicationShortcut);
+        r->setContext(Qt::WindowShortcut); // les autres fenêtres ont leurs propres touches
         connect(r, &QShortcut::activated, this, action);
     };
     raccourci(QKeySequence(Qt::Key_Escape), [this] { Reduire(false); });
