@@ -78,3 +78,17 @@ std::string Utf8VersAnsi(std::string_view utf8) {
     }
     return resultat;
 }
+
+bool EstUtf8Valide(std::string_view texte) {
+    std::size_t i = 0;
+    while (i < texte.size()) {
+        if (static_cast<unsigned char>(texte[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const Sequence sequence = lireSequence(texte, i);
+        if (!sequence.valide) return false;
+        i += sequence.lus;
+    }
+    return true;
+}

@@ -9,3 +9,7 @@
 // Les cinq octets sans caractère (0x81, 0x8D, 0x8F, 0x90, 0x9D) viennent des caractères de
 // contrôle C1 de même valeur, comme dans le passage par le texte Qt.
 std::string Utf8VersAnsi(std::string_view utf8);
+
+// Vrai quand le texte est de l'UTF-8 valide de bout en bout (un texte ASCII l'est), selon les
+// mêmes règles que la conversion : pas de forme trop longue, de demi-codet ni de séquence tronquée.
+bool EstUtf8Valide(std::string_view texte);

@@ -1,5 +1,5 @@
-// Décodage des mots codés d'une valeur d'en-tête : Q, B, jonction des mots voisins,
-// conversion UTF-8, mots coupés court et textes énormes.
+// Décodage des mots codés d'une valeur d'en-tête : Q, B, jonction des mots voisins, conversion
+// depuis le jeu de chaque mot, texte brut sur 8 bits, mots coupés court et textes énormes.
 #include "moteur/entete/DecoderTexteEntete.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +31,24 @@ TEST(DecoderTexteEntete, TexteSansMotCode) {
         {"espaces de tête ôtées", "   Bonjour", "Bonjour"},
         {"deux espaces -> une", "a  b", "a b"},
         {"réduction par paires", "a   b    c", "a  b  c"},
-        {"octets hauts bruts gardés", "Caf\xE9 cr\xE8me", "Caf\xE9 cr\xE8me"},
         {"point d'interrogation seul", "Vraiment ? Oui", "Vraiment ? Oui"},
+    };
+    verifier(cas);
+}
+
+// Le texte hors des mots codés n'est converti d'UTF-8 que s'il en est de valide ; chaque morceau
+// entre deux mots codés est jugé seul.
+TEST(DecoderTexteEntete, TexteBrutSur8Bits) {
+    const Cas cas[] = {
+        {"Windows-1252 gardé", "Caf\xE9 cr\xE8me", "Caf\xE9 cr\xE8me"},
+        {"UTF-8 valide converti", "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x82\xAC", "Caf\xE9 cr\xE8me \x80"},
+        {"UTF-8 valide hors Windows-1252", "\xE4\xB8\xAD", "?"},
+        {"UTF-8 tronqué en fin : gardé", "Caf\xC3\xA9\xC3", "Caf\xC3\xA9\xC3"},
+        {"UTF-8 mêlé de Windows-1252 : gardé", "Caf\xC3\xA9 cr\xE8me", "Caf\xC3\xA9 cr\xE8me"},
+        {"le texte UTF-8 ne décide rien", "R\xE9sum\xE9 UTF-8", "R\xE9sum\xE9 UTF-8"},
+        {"texte UTF-8 et UTF-8 valide", "UTF-8 : \xC3\xA9t\xC3\xA9", "UTF-8 : \xE9t\xE9"},
+        {"autour d'un mot codé", "Caf\xC3\xA9 =?ISO-8859-1?Q?cr=E8me?= \xC3\xA0", "Caf\xE9 cr\xE8me \xE0"},
+        {"chaque morceau jugé seul", "Caf\xC3\xA9 =?ISO-8859-1?Q?et?= cr\xE8me", "Caf\xE9 et cr\xE8me"},
     };
     verifier(cas);
 }
@@ -46,9 +62,7 @@ TEST(DecoderTexteEntete, MotsCodesQ) {
         {"paire non hexadécimale", "=?ISO-8859-1?Q?a=ZZb=4Gc?=", "a#b#c"},
         {"= sans deux caractères derrière", "=?ISO-8859-1?Q?a=4?=", "a=4"},
         {"=5F devient aussi une espace", "=?ISO-8859-1?Q?a=5Fb?=", "a b"},
-        {"ISO-8859-15 : octets tels quels", "=?ISO-8859-15?Q?=A4_=BD?=", "\xA4 \xBD"},
         {"Windows-1252 : octets tels quels", "=?windows-1252?Q?=80_=9C?=", "\x80 \x9C"},
-        {"jeu inconnu : octets tels quels", "=?x-inconnu?Q?=E9?=", "\xE9"},
         {"lettre inconnue : texte inchangé", "=?ISO-8859-1?X?a=E9_b?=", "a=E9_b"},
         {"mot vide", "a=?ISO-8859-1?Q?" "?=b", "ab"},
     };
@@ -85,16 +99,57 @@ TEST(DecoderTexteEntete, MotsVoisinsJoints) {
     verifier(cas);
 }
 
-TEST(DecoderTexteEntete, ConversionUtf8SeulementSurUtf8EnCapitales) {
+// Chaque mot est lu dans le jeu qu'il déclare, quelle qu'en soit la casse, et rendu en Windows-1252.
+TEST(DecoderTexteEntete, JeuDeChaqueMot) {
     const Cas cas[] = {
-        {"UTF-8 en capitales : converti", "=?UTF-8?B?w6l0w6k=?=", "\xE9t\xE9"},
-        {"utf-8 en minuscules : décodé, pas converti", "=?utf-8?B?w6l0w6k=?=", "\xC3\xA9t\xC3\xA9"},
-        {"Utf-8 mélangé : pas converti", "=?Utf-8?Q?=C3=A9?=", "\xC3\xA9"},
+        {"UTF-8 en capitales", "=?UTF-8?B?w6l0w6k=?=", "\xE9t\xE9"},
+        {"utf-8 en minuscules", "=?utf-8?Q?R=C3=A9union?=", "R\xE9union"},
+        {"Utf-8 mélangé", "=?Utf-8?Q?=C3=A9?=", "\xE9"},
+        {"autre nom de l'UTF-8", "=?utf8?Q?=C3=A9?=", "\xE9"},
         {"euro", "=?UTF-8?Q?=E2=82=AC_50?=", "\x80 50"},
         {"hors Windows-1252", "=?UTF-8?B?5Lit?=", "?"},
-        {"un seul UTF-8 en capitales convertit tout",
-         "=?utf-8?Q?=C3=A9?= =?UTF-8?Q?=C3=A8?=", "\xE9\xE8"},
-        {"UTF-8 dans le texte clair convertit aussi le reste", "R\xE9sum\xE9 UTF-8", "R?sum? UTF-8"},
+        {"UTF-8 invalide", "=?UTF-8?Q?caf=E9?=", "caf?"},
+        {"suffixe de langue ignoré", "=?UTF-8*fr?Q?=C3=A9t=C3=A9?=", "\xE9t\xE9"},
+        {"ISO-8859-15 : euro et œ", "=?ISO-8859-15?Q?=A4_=BD?=", "\x80 \x9C"},
+        {"iso-8859-15 en minuscules", "=?iso-8859-15?q?=A4?=", "\x80"},
+        {"KOI8-R : degré gardé, cyrillique hors Windows-1252", "=?KOI8-R?Q?20=9CC_=F0=D2=C9=D7=C5=D4?=",
+         "20\xB0" "C ??????"},
+        {"ISO-8859-2 : Š, č hors Windows-1252, é", "=?ISO-8859-2?Q?=A9koda_=E8=E9?=", "\x8Akoda ?\xE9"},
+        {"ISO-8859-1 : é", "=?ISO-8859-1?Q?caf=E9?=", "caf\xE9"},
+        {"latin1 : autre nom de l'ISO-8859-1", "=?latin1?Q?caf=E9?=", "caf\xE9"},
+        // Du Windows-1252 arrive souvent sous ces noms : ses octets 0x80 à 0x9F sont gardés.
+        {"ISO-8859-1 : octets 0x80-0x9F gardés", "=?ISO-8859-1?Q?=80_=92?=", "\x80 \x92"},
+        {"US-ASCII : octets hauts gardés", "=?US-ASCII?Q?caf=E9?=", "caf\xE9"},
+        {"Windows-1252 : octets sans caractère gardés", "=?windows-1252?Q?=81=8D=8F=90=9D?=",
+         "\x81\x8D\x8F\x90\x9D"},
+        {"ISO-8859-7 : octet sans caractère", "=?ISO-8859-7?Q?a=D2b?=", "a?b"},
+        {"Shift_JIS : séquence invalide", "=?Shift_JIS?Q?a=82_b?=", "a? b"},
+        {"jeu inconnu : octets tels quels", "=?x-inconnu?Q?=C3=A9?=", "\xC3\xA9"},
+        {"jeu vide : octets tels quels", "=??Q?=E9?=", "\xE9"},
+        {"nom de jeu à espace : inconnu", "=?UTF 8?Q?=C3=A9?=", "\xC3\xA9"},
+        {"le jeu de la machine n'est pas un jeu déclaré", "=?Locale?Q?=C3=A9?=", "\xC3\xA9"},
+        {"nom de jeu trop long : inconnu", "=?UTF-8" + std::string(100, '-') + "?Q?=C3=A9?=", "\xC3\xA9"},
+    };
+    verifier(cas);
+}
+
+// Les octets des mots voisins d'un même jeu sont joints avant la conversion ; un autre jeu ou du
+// texte entre eux les sépare.
+TEST(DecoderTexteEntete, MotsVoisinsDeJeuxDifferents) {
+    const Cas cas[] = {
+        {"ISO-8859-1 puis UTF-8", "=?ISO-8859-1?Q?d=E9j=E0?= =?UTF-8?Q?_vu_=C3=A0?=", "d\xE9j\xE0 vu \xE0"},
+        {"UTF-8 puis ISO-8859-15", "=?UTF-8?Q?=C3=A9t=C3=A9?= =?ISO-8859-15?Q?_=A4?=", "\xE9t\xE9 \x80"},
+        {"caractère coupé entre deux mots Q", "=?UTF-8?Q?caf=C3?=\r\n =?UTF-8?Q?=A9?=", "caf\xE9"},
+        {"euro coupé entre deux mots B", "=?UTF-8?B?4oI=?= =?UTF-8?B?rA==?=", "\x80"},
+        {"casses différentes, même jeu", "=?utf-8?Q?=C3?= =?UTF-8?Q?=A9?=", "\xE9"},
+        {"coupé, mais du texte entre les mots", "=?UTF-8?Q?=C3?= et =?UTF-8?Q?=A9?=", "? et ?"},
+        {"coupé, mais un autre jeu à la suite", "=?UTF-8?Q?=C3?= =?ISO-8859-1?Q?=A9?=", "?\xA9"},
+        {"jeu inconnu puis UTF-8", "=?x-inconnu?Q?=E9?= =?UTF-8?Q?=C3=A9?=", "\xE9\xE9"},
+        // Un décodeur à états ne garde rien d'une suite d'octets à la suivante.
+        {"ISO-2022-JP laissé en mode japonais", "=?ISO-2022-JP?B?GyRCMCE=?= et =?ISO-2022-JP?Q?AB?=",
+         "? et AB"},
+        {"Shift_JIS inachevé, rien ne passe au suivant", "=?Shift_JIS?Q?a=82?= et =?Shift_JIS?Q?b?=",
+         "a et b"},
     };
     verifier(cas);
 }
@@ -108,7 +163,9 @@ TEST(DecoderTexteEntete, MotsIncompletsOuCoupesCourt) {
         {"lettre sans ? derrière", "Avant =?iso-8859-1?q", "ISO-8859-1?Q"},
         {"=? en fin de texte", "Prix =?", ""},
         {"ce qui était décodé est perdu", "=?ISO-8859-1?Q?=41?= puis =?abc", "ABC"},
-        {"reste non converti malgré UTF-8", "=?UTF-8?Q?=C3=A9?= =?UTF-8", "UTF-8"},
+        {"le reste seul, sans le mot UTF-8 décodé", "=?UTF-8?Q?=C3=A9?= =?UTF-8", "UTF-8"},
+        {"reste en UTF-8 valide converti", "Prix =?\xE2\x82\xAC", "\x80"},
+        {"reste en Windows-1252 gardé", "Prix =?\xE9\xE8", "\xE9\xE8"},
     };
     verifier(cas);
 }

@@ -173,7 +173,7 @@ TEST(ConstruireMessage, SujetTypeDeContenu) {
         bool multipart;
     };
     const Cas cas[] = {
-        {"Subject: =?utf-8?Q?=C3=89t=C3=A9?=\r\n", "\xC3\x89t\xC3\xA9", "\xE3\x89t\xE3\xA9", "//", false},
+        {"Subject: =?utf-8?Q?=C3=89t=C3=A9?=\r\n", "\xC9t\xE9", "\xE9t\xE9", "//", false},
         {"Subject: =?windows-1252?Q?=8A=C9T=C9?=\r\nContent-Type: text/plain\r\n", "\x8A\xC9T\xC9", "\x9A\xE9t\xE9",
          "/text/plain/", false},
         {"Subject:\r\nContent-Type: Multipart/Mixed; boundary=x\r\nContent-Transfer-Encoding: 7bit\r\n", "", "",

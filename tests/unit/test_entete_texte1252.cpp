@@ -1,4 +1,5 @@
-// Texte Windows-1252 : minuscules (lettres accentuées comprises) et conversion depuis l'UTF-8.
+// Texte Windows-1252 : minuscules (lettres accentuées comprises), conversion depuis l'UTF-8
+// et validité de l'UTF-8.
 #include "donnees/Casse1252.h"
 #include "donnees/Conversion1252.h"
 
@@ -49,6 +50,32 @@ TEST(Conversion1252, Utf8VersWindows1252) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
         EXPECT_EQ(Utf8VersAnsi(c.entree), c.attendu);
+    }
+}
+
+// La validité décide si un texte brut d'en-tête est lu en UTF-8 ou gardé en Windows-1252.
+TEST(Conversion1252, Utf8Valide) {
+    struct Validite {
+        const char* quoi;
+        std::string texte;
+        bool valide;
+    };
+    const Validite cas[] = {
+        {"vide", "", true},
+        {"ASCII", "Bonjour !", true},
+        {"latin et euro", "caf\xC3\xA9 \xE2\x82\xAC", true},
+        {"hors plan de base", "\xF0\x9F\x98\x80", true},
+        {"Windows-1252", "R\xE9sum\xE9", false},
+        {"octet de suite seul", "a\x80", false},
+        {"séquence tronquée en fin", "caf\xC3", false},
+        {"séquence rompue", "\xE2\x82" "A", false},
+        {"forme trop longue", "\xC0\xAF", false},
+        {"demi-codet", "\xED\xA0\x80", false},
+        {"au-delà de U+10FFFF", "\xF4\x90\x80\x80", false},
+    };
+    for (const Validite& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        EXPECT_EQ(EstUtf8Valide(c.texte), c.valide);
     }
 }
 

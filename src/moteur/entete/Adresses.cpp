@@ -9,7 +9,12 @@ constexpr std::size_t kLongueurCoupee = 255;
 
 bool lettreOuChiffre(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-bool dansPartieLocale(char c) { return lettreOuChiffre(c) || c == '"' || c == '-' || c == '.' || c == '_'; }
+// Partie locale : les caractères d'un atome d'adresse (lettres, chiffres et les signes ci-dessous),
+// le point, et le guillemet d'une partie locale entre guillemets.
+bool dansPartieLocale(char c) {
+    constexpr std::string_view kSignes = "!#$%&'*+-/=?^_`{|}~.\"";
+    return lettreOuChiffre(c) || kSignes.find(c) != std::string_view::npos;
+}
 
 bool dansDomaine(char c) { return lettreOuChiffre(c) || c == '-' || c == '.' || c == '_'; }
 

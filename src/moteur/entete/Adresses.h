@@ -4,8 +4,9 @@
 #include <string_view>
 
 // L'adresse nue, en minuscules, ou un texte vide. Autour du dernier "@" (qui ne peut pas être
-// le premier caractère) : à gauche, les lettres a-z, chiffres, '"', '-', '.', '_' jusqu'au
-// premier autre caractère (un "+" arrête donc la partie locale) ; à droite, les lettres a-z,
+// le premier caractère) : à gauche, les lettres a-z, chiffres, les signes ! # $ % & ' * + - / = ?
+// ^ _ ` { | } ~, le point et le guillemet jusqu'au premier autre caractère (espace, chevron,
+// virgule, deux-points, lettre accentuée...) ; à droite, les lettres a-z,
 // chiffres, '-', '.', '_' jusqu'au premier autre caractère, à partir duquel 255 caractères au
 // plus sont retirés (au-delà, la fin du texte reste).
 std::string ExtraireAdresse(std::string_view texte);

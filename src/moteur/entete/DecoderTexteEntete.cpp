@@ -1,5 +1,6 @@
 #include "DecoderTexteEntete.h"
 
+#include "ConvertisseurJeux.h"
 #include "donnees/Conversion1252.h"
 
 #include <algorithm>
@@ -131,32 +132,74 @@ std::string decoderB(std::string_view code) {
     return octets;
 }
 
-std::string decoderMot(char lettre, std::string_view code) {
-    if (lettre == 'B') return decoderB(code);
-    if (lettre == 'Q') return decoderQ(code);
-    return std::string(code);
+// Le nom du jeu sans le suffixe de langue qu'il peut porter ("UTF-8*fr").
+std::string_view sansLangue(std::string_view jeu) { return jeu.substr(0, jeu.find('*')); }
+
+bool memeJeu(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return majusculeAscii(x) == majusculeAscii(y); });
 }
 
-// Boucle de décodage sur le texte normalisé. Rend faux, avec dans `resultat` le texte qui
-// restait à lire, quand un mot codé est coupé court.
-bool decoderMots(std::string_view texte, std::string& resultat) {
+// Texte brut (hors des mots codés) : converti d'UTF-8 s'il en est de valide, sinon pris pour du
+// Windows-1252 tel quel.
+std::string brutVersAnsi(std::string_view texte) {
+    return EstUtf8Valide(texte) ? Utf8VersAnsi(texte) : std::string(texte);
+}
+
+// Assemble le résultat en Windows-1252. Les morceaux qui se touchent sont retenus ensemble avant
+// d'être convertis : les octets des mots codés voisins d'un même jeu (un caractère peut être coupé
+// entre deux mots), ou des morceaux de texte brut.
+class Assemblage {
+public:
+    void AjouterBrut(std::string_view texte) { ajouter(true, {}, texte); }
+    void AjouterMot(std::string_view jeu, std::string_view octets) { ajouter(false, jeu, octets); }
+
+    std::string Terminer() {
+        vider();
+        return std::move(resultat_);
+    }
+
+private:
+    void ajouter(bool brut, std::string_view jeu, std::string_view octets) {
+        if (octets.empty()) return;
+        if (brut != brut_ || !memeJeu(jeu, jeu_)) vider();
+        brut_ = brut;
+        jeu_.assign(jeu);
+        attente_.append(octets);
+    }
+
+    void vider() {
+        if (attente_.empty()) return;
+        resultat_ += brut_ ? brutVersAnsi(attente_) : convertisseur_.VersAnsi(jeu_, attente_);
+        attente_.clear();
+    }
+
+    ConvertisseurJeux convertisseur_;
+    std::string resultat_;
+    std::string attente_;  // octets pas encore convertis, tous bruts ou tous du jeu `jeu_`
+    std::string jeu_;
+    bool brut_ = true;
+};
+
+// Boucle de décodage sur le texte normalisé. Rend le texte qui restait à lire quand un mot codé
+// est coupé court.
+std::optional<std::string_view> decoderMots(std::string_view texte, Assemblage& assemblage) {
     std::size_t position = 0;
     bool plusDeFin = false;  // aucun "?=" au-delà de la position courante
     while (position < texte.size()) {
         const std::size_t ouverture = texte.find("=?", position);
         if (ouverture == std::string_view::npos) {
-            resultat.append(texte.substr(position));
+            assemblage.AjouterBrut(texte.substr(position));
             break;
         }
-        resultat.append(texte.substr(position, ouverture - position));
+        assemblage.AjouterBrut(texte.substr(position, ouverture - position));
         position = ouverture + 2;
         const std::size_t avantLettre = texte.find('?', position);
         const std::size_t apresLettre =
             avantLettre == std::string_view::npos ? avantLettre : texte.find('?', avantLettre + 2);
-        if (avantLettre == std::string_view::npos || apresLettre == std::string_view::npos) {
-            resultat = std::string(texte.substr(position));
-            return false;
-        }
+        if (avantLettre == std::string_view::npos || apresLettre == std::string_view::npos)
+            return texte.substr(position);
+        const std::string_view jeu = sansLangue(texte.substr(position, avantLettre - position));
         const char lettre = texte[avantLettre + 1];
         position = apresLettre + 1;
         const std::size_t fin = plusDeFin ? std::string_view::npos : texte.find("?=", position);
@@ -164,20 +207,22 @@ bool decoderMots(std::string_view texte, std::string& resultat) {
             plusDeFin = true;
             continue;
         }
-        resultat.append(decoderMot(lettre, texte.substr(position, fin - position)));
+        const std::string_view code = texte.substr(position, fin - position);
+        if (lettre == 'B') assemblage.AjouterMot(jeu, decoderB(code));
+        else if (lettre == 'Q') assemblage.AjouterMot(jeu, decoderQ(code));
+        else assemblage.AjouterBrut(code);  // lettre inconnue : le texte codé tel quel
         position = fin + 2;
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace
 
 std::string DecoderTexteEntete(std::string_view texte) {
     if (texte.empty()) return {};
-    const bool utf8 = texte.find("UTF-8") != std::string_view::npos;
     const std::size_t debut = texte.find_first_not_of(' ');
     const std::string normalise = Normalisation(texte.substr(std::min(debut, texte.size()))).Executer();
-    std::string resultat;
-    if (!decoderMots(normalise, resultat)) return resultat;
-    return utf8 ? Utf8VersAnsi(resultat) : resultat;
+    Assemblage assemblage;
+    if (const auto reste = decoderMots(normalise, assemblage)) return brutVersAnsi(*reste);
+    return assemblage.Terminer();
 }
