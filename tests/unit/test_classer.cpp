@@ -209,6 +209,9 @@ TEST_F(ClasserTest, DestinatairesExclusifs) {
         {"partie privilégiée d'un autre domaine, bits 2+8", "ici.test,contact", 11, "contact@ailleurs.test", "", "R", ' ', 0},
         {"type vide : g", "ici.test,contact", 4, "autre@ici.test", "", "", 'g', 2},
         {"deux privilégiés", "ici.test,jean,marie", 5, "marie@ici.test", "", "R", ' ', 0},
+        // Un nom affiché entre apostrophes n'est pas une adresse de plus.
+        {"nom entre apostrophes", "ici.test,contact", 1, "'contact@ici.test' <contact@ici.test>", "", "R", ' ', 0},
+        {"partie locale avec +", "ici.test,contact", 1, "contact+liste@ici.test", "", "R", 'r', 1},
     };
     for (const auto& c : cas) {
         boite_.DestUnique = c.destUnique;

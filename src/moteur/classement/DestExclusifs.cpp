@@ -37,7 +37,8 @@ std::vector<std::string> adressesRetenues(const std::string& champA, const std::
     while (texte.find('@') != std::string::npos) {
         const std::string adresse = adresseAutourDuDernierArobase(texte);
         const bool nouvelle = std::find(retenues.begin(), retenues.end(), adresse) == retenues.end();
-        if (!adresse.empty() && nouvelle && adresse.find('"') == std::string::npos &&
+        // Un nom affiché entre guillemets ou apostrophes n'est pas un destinataire de plus.
+        if (!adresse.empty() && nouvelle && adresse.find('"') == std::string::npos && adresse.front() != '\'' &&
             (DomaineAdresse(adresse) == domaine || (bits & 2)))
             retenues.push_back(adresse);
         const std::size_t coupure = texte.find_last_of(" ,;");
