@@ -28,6 +28,8 @@ struct EtatProgramme {
     bool ScrutationActive = true;
     // L'utilisateur a coupé l'interrogation depuis le dialogue d'interception.
     bool ArretDepuisInterception = false;
+    // Un avertissement d'accès à Internet impossible attend l'utilisateur : pas un second.
+    bool AvertissementInternetOuvert = false;
     // Client POP3 de la session en cours.
     QPointer<ClientPop3> ClientCourant;
     // Index de la boîte interrogée par l'interrogation générale.
