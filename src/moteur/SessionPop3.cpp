@@ -155,7 +155,7 @@ bool SessionPop3::traiterMessage(int numero, int& supprimes) {
     client_->ListSync();
     if (!client_) return false;
     message.Taille = client_->MsgSize;
-    TraiterNouveauMessage(contexte_, *client_, ligneBoite(), message, supprimes);
+    TraiterNouveauMessage(contexte_, *client_, label_, message, supprimes);
     return true;
 }
 

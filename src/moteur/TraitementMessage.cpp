@@ -48,24 +48,24 @@ int iconeDuMessage(const ContexteMoteur& contexte, const structMessage& message,
 
 } // namespace
 
-void TraiterNouveauMessage(ContexteMoteur& contexte, ClientPop3& client, int ligneBoite, structMessage& message,
-                           int& supprimes) {
+void TraiterNouveauMessage(ContexteMoteur& contexte, ClientPop3& client, const std::string& label,
+                           structMessage& message, int& supprimes) {
     const ReglesClassement r = regles(contexte.etat.Parametres);
     VerificateurExpediteur verification(contexte);
     ContexteClassement classement{contexte.etat.Listes, r, contexte.etat.Correspondance, &verification, {}};
     classement.journal.actif = contexte.etat.Parametres.ModeDebug;
     classement.journal.ecrire = [&contexte](int numero, const std::string& texte) { contexte.ui.EcrireDebug(numero, texte); };
     const int numeroServeur = message.NumeroMsg + supprimes;
-    const ResultatClassement resultat = Classer(message, boiteAClasser(contexte, ligneBoite), classement);
+    const ResultatClassement resultat =
+        Classer(message, boiteAClasser(contexte, contexte.boites.LigneDeClient(&client)), classement);
     if (resultat.Decision == 'r' || resultat.Decision == 'd' || resultat.Decision == 'g') {
-        TraiterRejet(contexte, client, ligneBoite, message, resultat, numeroServeur, supprimes);
+        TraiterRejet(contexte, client, label, message, resultat, numeroServeur, supprimes);
         return;
     }
     if (resultat.Decision == 'c') {
         CompterFiltres(contexte.etat.Listes, resultat);
         contexte.ui.CompteursFiltresChanges();
     }
-    const std::string label = ligneBoite >= 0 ? contexte.boites.Ligne(ligneBoite).Caption() : std::string();
     ListerMessage(contexte, client, label, message, resultat);
 }
 

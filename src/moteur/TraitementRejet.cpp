@@ -90,8 +90,10 @@ void historiser(ContexteMoteur& contexte, const std::string& label, const struct
     contexte.ui.HistoriqueChange();
 }
 
-void decompterBoite(ContexteMoteur& contexte, int ligneBoite) {
-    if (ligneBoite < 0 || ligneBoite >= contexte.boites.Nombre()) return;
+// Un message de moins sur le serveur de la boîte de ce client (sa ligne actuelle).
+void decompterBoite(ContexteMoteur& contexte, const ClientPop3& client) {
+    const int ligneBoite = contexte.boites.LigneDeClient(&client);
+    if (ligneBoite < 0) return;
     const int restants = std::max(0, std::atoi(contexte.boites.Ligne(ligneBoite).Colonnes[ColNbMsg].c_str()) - 1);
     contexte.boites.ChangerColonne(ligneBoite, ColNbMsg, restants > 0 ? std::to_string(restants) : "");
 }
@@ -108,9 +110,8 @@ void elaguer(ContexteMoteur& contexte) {
     contexte.ui.HistoriqueChange();
 }
 
-void supprimer(ContexteMoteur& contexte, ClientPop3& client, int ligneBoite, const structMessage& m,
+void supprimer(ContexteMoteur& contexte, ClientPop3& client, const std::string& label, const structMessage& m,
                const ResultatClassement& c, int numeroServeur) {
-    const std::string label = ligneBoite >= 0 ? contexte.boites.Ligne(ligneBoite).Caption() : std::string();
     contexte.ui.EcrireDebug(2611, "Message de " + m.AdresseExpediteur + " d'UIDL : " + m.Uidl + " inscrit dans l'historique");
     historiser(contexte, label, m, c);
     client.MsgNum = numeroServeur;
@@ -138,10 +139,9 @@ std::string CompterFiltres(ListesFiltres& listes, const ResultatClassement& clas
     return pendant;
 }
 
-void TraiterRejet(ContexteMoteur& contexte, ClientPop3& client, int ligneBoite, const structMessage& m,
+void TraiterRejet(ContexteMoteur& contexte, ClientPop3& client, const std::string& label, const structMessage& m,
                   const ResultatClassement& c, int numeroServeur, int& supprimes) {
     const ParametresGlobaux& p = contexte.etat.Parametres;
-    const std::string label = ligneBoite >= 0 ? contexte.boites.Ligne(ligneBoite).Caption() : std::string();
     contexte.ui.EcrireDebug(2601, "Message de " + m.AdresseExpediteur + " d'UIDL : " + m.Uidl + " bon pour rejet");
     if (p.Son) contexte.ui.JouerSon(p.SonRejet, SonSysteme::Avertissement);
     ResultatInterception interception{-1, ResultatModal::Ok};
@@ -158,9 +158,9 @@ void TraiterRejet(ContexteMoteur& contexte, ClientPop3& client, int ligneBoite, 
         ListerMessage(contexte, client, label, m, c);
         return;
     }
-    supprimer(contexte, client, ligneBoite, m, c, numeroServeur);
+    supprimer(contexte, client, label, m, c, numeroServeur);
     ++supprimes;
-    decompterBoite(contexte, ligneBoite);
+    decompterBoite(contexte, client);
     elaguer(contexte);
     if (!pendant.empty() && pendant[0] != 'N') EnvoyerReponse(contexte, pendant, m.ExpediteurTeste, m.ChampA, m.ChampCc, m.SujetDecode);
     if (p.AlerteVisuelleRejet && (c.Decision == 'r' || (c.Decision == 'd' && interception.SecondesRestantes == -1)))

@@ -15,5 +15,7 @@ std::string CompterFiltres(ListesFiltres& listes, const ResultatClassement& clas
 
 // Décision r, d ou g pour le message numéro `numeroServeur` de la session ; `supprimes` compte
 // les messages supprimés depuis le début de la session (augmenté quand celui-ci l'est).
-void TraiterRejet(ContexteMoteur& contexte, ClientPop3& client, int ligneBoite, const structMessage& message,
+// `label` : le nom de la boîte de la session ; sa ligne est retrouvée par `client` au moment de
+// la décompter.
+void TraiterRejet(ContexteMoteur& contexte, ClientPop3& client, const std::string& label, const structMessage& message,
                   const ResultatClassement& classement, int numeroServeur, int& supprimes);

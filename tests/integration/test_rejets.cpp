@@ -172,6 +172,41 @@ INSTANTIATE_TEST_SUITE_P(
         CasInterception{"g_Fermer", 'g', {9, ResultatModal::Annuler}, false, false}),
     [](const ::testing::TestParamInfo<CasInterception>& p) { return std::string(p.param.nom); });
 
+// Les boîtes déplacées par l'utilisateur pendant la fenêtre d'interception : le message gardé et
+// la ligne d'historique du rejet nomment la boîte de la session, et c'est elle qui perd un message
+// dans "Nb. Msg.".
+TEST_F(RejetsTest, BoitesDeplaceesPendantLInterception) {
+    const std::string ua = Utilisateur(40), ub = Utilisateur(41);
+    ViderBoite(ua);
+    ViderBoite(ub);
+    DeposerBrut(ua, message("ami@ok.test", "tranquille"));
+    DeposerBrut(ub, message("x@y.test", "douteux rejete"));
+    DeposerBrut(ub, message("x@y.test", "douteux garde"));
+    etat_.Listes.ListeSujets.Lignes = {rejet("\xB6" "douteux", "d")};
+    Charger({{.label = "Alpha", .utilisateur = ua}, {.label = "Beta", .utilisateur = ub}});
+    Interroger(0);
+    ASSERT_EQ(NbMsg(0), "1");
+    int interceptions = 0;
+    ui_.reponseInterception = [&](const DonneesInterception&) {
+        boites_.Deplacer(0, 1); // l'utilisateur intervertit les deux boîtes
+        return ++interceptions == 1 ? ResultatInterception{0, ResultatModal::Ok}
+                                    : ResultatInterception{9, ResultatModal::Oui};
+    };
+    Interroger(1);
+    ASSERT_EQ(interceptions, 2);
+    // Deux échanges : Beta est revenue à la ligne 1.
+    ASSERT_EQ(boites_.Ligne(1).Caption(), "Beta");
+    EXPECT_EQ(NbMsg(0), "1") << "Alpha n'a rien perdu";
+    EXPECT_EQ(NbMsg(1), "1") << "Beta : deux messages, un supprimé";
+    ASSERT_EQ(etat_.Listes.Historique.Lignes.size(), 1u);
+    EXPECT_EQ(etat_.Listes.Historique.Lignes[0].Boite, "Beta");
+    std::vector<std::string> origines;
+    for (int i = 0; i < messages_.Nombre(); ++i)
+        if (messages_.Ligne(i).Colonnes[ColSujet].starts_with("douteux garde"))
+            origines.push_back(messages_.Ligne(i).Colonnes[ColBoiteOrigine]);
+    EXPECT_EQ(origines, std::vector<std::string>{"Beta"});
+}
+
 TEST_F(RejetsTest, SonsEtAnimationSelonCeQuiAEteListe) {
     const std::string u = Utilisateur(32);
     ViderBoite(u);
