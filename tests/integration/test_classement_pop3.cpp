@@ -94,7 +94,8 @@ TEST_F(ClassementPop3Test, AmisCachesQuandIlsNeSontPasAffiches) {
     Interroger(0);
 
     ASSERT_EQ(messages_.Nombre(), 1);
-    EXPECT_EQ(messages_.Ligne(0).Colonnes[ColSujet], "montré");
+    // Sujet brut en UTF-8 (sans mot codé) : converti en Windows-1252.
+    EXPECT_EQ(messages_.Ligne(0).Colonnes[ColSujet], "montr\xE9");
     EXPECT_EQ(messages_.Ligne(0).Caption(), "2");
     EXPECT_EQ(NbMsg(0), "2");
 }
