@@ -117,12 +117,18 @@ void StockMessages::RetirerSi(const std::function<bool(const LigneMessage&)>& aR
 
 void StockMessages::Trier(const std::function<bool(const LigneMessage&, const LigneMessage&)>& avant) {
     for (auto* o : observateurs_) o->avantReorganisation();
+    std::vector<const LigneMessage*> avantTri;
+    avantTri.reserve(lignes_.size());
+    for (const auto& ligne : lignes_) avantTri.push_back(ligne.get());
     std::stable_sort(lignes_.begin(), lignes_.end(),
                      [&avant](const std::unique_ptr<LigneMessage>& a, const std::unique_ptr<LigneMessage>& b) {
                          return avant(*a, *b);
                      });
     renumeroter(0);
-    for (auto* o : observateurs_) o->apresReorganisation();
+    std::vector<int> nouvelleLigne;
+    nouvelleLigne.reserve(avantTri.size());
+    for (const LigneMessage* ligne : avantTri) nouvelleLigne.push_back(indexDe_.at(ligne));
+    for (auto* o : observateurs_) o->apresReorganisation(nouvelleLigne);
 }
 
 void StockMessages::Vider() {

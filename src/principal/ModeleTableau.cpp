@@ -40,3 +40,15 @@ void ModeleTableau::apresRetrait() { endRemoveRows(); }
 void ModeleTableau::ligneChangee(int ligne) {
     emit dataChanged(index(ligne, 0), index(ligne, columnCount() - 1));
 }
+
+void ModeleTableau::apresReorganisation(const std::vector<int>& nouvelleLigne) {
+    const QModelIndexList anciens = persistentIndexList();
+    QModelIndexList nouveaux;
+    nouveaux.reserve(anciens.size());
+    for (const QModelIndex& ancien : anciens) {
+        const auto ligne = static_cast<std::size_t>(ancien.row());
+        nouveaux << (ligne < nouvelleLigne.size() ? index(nouvelleLigne[ligne], ancien.column()) : QModelIndex());
+    }
+    changePersistentIndexList(anciens, nouveaux);
+    emit layoutChanged();
+}

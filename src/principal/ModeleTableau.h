@@ -30,7 +30,8 @@ public:
     void apresRetrait() override;
     void ligneChangee(int ligne) override;
     void avantReorganisation() override { emit layoutAboutToBeChanged(); }
-    void apresReorganisation() override { emit layoutChanged(); }
+    // Les index gardés par les vues (sélection, ligne courante) suivent leurs lignes.
+    void apresReorganisation(const std::vector<int>& nouvelleLigne) override;
 
 private:
     Acces acces_;

@@ -65,6 +65,23 @@ private slots:
         QCOMPARE(colonne(ColSujet), (QStringList{"Abricot", "banane", "cerise"}));
     }
 
+    // La sélection et la ligne courante suivent les messages, pas les rangs : Suppr juste après un
+    // clic sur un en-tête vise les messages choisis.
+    void laSelectionSuitLesMessagesAuTri() {
+        QTreeView* vue = fenetre_->ListeMessages();
+        const QAbstractItemModel* modele = vue->model();
+        vue->selectionModel()->select(modele->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        vue->selectionModel()->select(modele->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        vue->selectionModel()->setCurrentIndex(modele->index(2, 0), QItemSelectionModel::NoUpdate);
+        cliquerEntete(ColSujet); // Abricot (2), banane (1), cerise (3)
+        QStringList choisis;
+        for (const QModelIndex& i : vue->selectionModel()->selectedRows())
+            choisis << modele->index(i.row(), ColUidl).data().toString();
+        choisis.sort();
+        QCOMPARE(choisis, (QStringList{"u1", "u3"}));
+        QCOMPARE(modele->index(vue->currentIndex().row(), ColUidl).data().toString(), QStringLiteral("u3"));
+    }
+
     void numeroEtListeCourteNeSeTrientPas() {
         cliquerEntete(0);
         QCOMPARE(colonne(0), (QStringList{"1", "2", "3"}));
