@@ -103,6 +103,37 @@ TEST_F(MaintenanceBoitesTest, MotDePasseMasqueQuandLaProtectionEstActive) {
     EXPECT_EQ(DebrouillePasse(MasquePasse(stocke, "cle")), "mdp Protegee");
 }
 
+// Mots de passe dont le brouillé commence par CR, LF, NUL ou "." (et les mêmes sous la protection
+// au démarrage) : créés, modifiés puis réécrits par l'enregistrement de l'ordre, ils reviennent
+// intacts au redémarrage.
+TEST_F(MaintenanceBoitesTest, MotsDePasseAuxOctetsDifficilesSurviventAuRedemarrage) {
+    // Premier octet b d'un mot de passe de 8 octets : (b XOR 0x80) - 8 donne la cible.
+    const auto premier = [](char cible) { return static_cast<char>(((cible + 8) & 0xFF) ^ 0x80); };
+    std::vector<std::string> passes;
+    for (const char cible : {'\r', '\n', '\0', '.'}) passes.push_back(premier(cible) + std::string("mdp-xyz"));
+    for (const std::string& protection : {std::string(), std::string("Cle-Sol9")}) {
+        etat_->MotDePasseDemarrage = protection;
+        for (std::size_t i = 0; i < passes.size(); ++i) {
+            ASSERT_EQ(BrouillePasse(passes[i]).size(), 8u);
+            ParametresBoite p = boite("P" + std::to_string(i));
+            p.PasseClair = "provisoire";
+            maintenance_->CreerBoite(p);
+            p.PasseClair = passes[i];
+            ASSERT_TRUE(maintenance_->ModifierBoite(static_cast<int>(i), p.Label, p));
+        }
+        maintenance_->CreerBoite(boite("Q"));
+        maintenance_->SauverOrdreBoites(false);
+        demarrer();
+        etat_->MotDePasseDemarrage = protection;
+        for (std::size_t i = 0; i < passes.size(); ++i) {
+            const ParametresBoite relue = LireParametresBoite(FichierIni(chemin_), "P" + std::to_string(i),
+                                                              protection.empty() ? nullptr : &protection);
+            EXPECT_EQ(relue.PasseClair, passes[i]) << "boîte " << i << ", protection « " << protection << " »";
+        }
+        for (int i = boites_->Nombre() - 1; i >= 0; --i) maintenance_->SupprimerBoite(i, boites_->Ligne(i).Caption());
+    }
+}
+
 TEST_F(MaintenanceBoitesTest, ModificationSansRenommage) {
     maintenance_->CreerBoite(boite("A"));
     ParametresBoite modifiee = boite("A", 45);
