@@ -1,5 +1,7 @@
 // Fenêtre des filtres : construction, onglets et panneaux, géométrie, boutons actifs, touches.
 #include "Tessaronrejets.h"
+
+#include "dialogues/PlacementFenetre.h"
 #include "filtres/Tessaron6.h"
 
 #include "ModeleHistorique.h"
@@ -295,30 +297,23 @@ void TFormRejets::showEvent(QShowEvent* evenement) {
     QWidget::showEvent(evenement);
 }
 
-// À la première apparition : position et taille enregistrées, ramenées sur l'écran quand elles
-// sont absurdes (fenêtre hors de l'écran, taille nulle ou démesurée).
+// À la première apparition : position et taille enregistrées, ramenées sur un écran visible
+// quand elles sont absurdes (fenêtre hors de tout écran, taille nulle ou démesurée).
 void TFormRejets::appliquerGeometrieInitiale() {
     if (montree_) return;
     montree_ = true;
     const ParametresGlobaux& p = etat_.Parametres;
-    const QScreen* ecranCourant = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect ecran = ecranCourant ? ecranCourant->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const int largeur = (p.RejWidth <= 0 || p.RejWidth > 4 * ecran.width()) ? 640 : p.RejWidth;
-    const int hauteur = (p.RejHeight <= 0 || p.RejHeight > 4 * ecran.height()) ? 478 : p.RejHeight;
-    const int gauche =
-        (p.RejLeft < ecran.left() - largeur + 50 || p.RejLeft > ecran.right() - 50) ? 10 : p.RejLeft;
-    const int haut = (p.RejTop < ecran.top() || p.RejTop > ecran.bottom() - 50) ? 10 : p.RejTop;
-    setGeometry(gauche, haut, std::max(largeur, minimumWidth()), std::max(hauteur, minimumHeight()));
+    PlacerFenetre(*this, {p.RejLeft, p.RejTop, p.RejWidth, p.RejHeight}, QSize(640, 478));
 }
 
 void TFormRejets::MemoriserGeometrie() {
     ParametresGlobaux& p = etat_.Parametres;
     if (montree_) {
-        const QRect normale = normalGeometry().isValid() ? normalGeometry() : geometry();
-        p.RejTop = normale.top();
-        p.RejLeft = normale.left();
-        p.RejHeight = normale.height();
-        p.RejWidth = normale.width();
+        const PlaceFenetre normale = PlaceNormale(*this);
+        p.RejTop = normale.Top;
+        p.RejLeft = normale.Left;
+        p.RejHeight = normale.Height;
+        p.RejWidth = normale.Width;
     }
     for (std::size_t k = 0; k < p.ColHist.size(); ++k)
         p.ColHist[k] = vueHisto_->columnWidth(static_cast<int>(k));

@@ -10,6 +10,7 @@
 #include "reponse/EnvoyerReponse.h"
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -132,7 +133,9 @@ std::string CompterFiltres(ListesFiltres& listes, const ResultatClassement& clas
         structFiltre* f = ligneRetenue(*liste, *retenu);
         if (!f) continue;
         const std::optional<int> compteur = LireCompteur(f->Effectues);
-        f->Effectues = std::to_string(compteur ? *compteur + 1 : 1);
+        // Un compteur au plus grand entier y reste : il ne repasse jamais en négatif.
+        const int suivant = !compteur ? 1 : (*compteur == std::numeric_limits<int>::max() ? *compteur : *compteur + 1);
+        f->Effectues = std::to_string(suivant);
         liste->Modifiee = true;
         pendant = f->Pendant;
     }

@@ -5,6 +5,7 @@
 #include "JournalDebug.h"
 #include "ModeleTableau.h"
 #include "TriMessages.h"
+#include "dialogues/PlacementFenetre.h"
 #include "dialogues/Tessaron3.h"
 #include "dialogues/Tessaronparam.h"
 #include "dialogues/Tessaron7.h"
@@ -98,6 +99,7 @@ void TForm1::creerVisionneuse() {
     form3_ = new TForm3(etat_.Parametres.NbLigMsg, this);
     form3_->UtiliserFichierIni(&ini_);
     form3_->SurDefaut = [this](int nbLignes) { etat_.Parametres.NbLigMsg = nbLignes; };
+    form3_->SurAide = [this] { afficherAideEnLigne(QStringLiteral("principal")); };
     form3_->SurVoir = [this](int nbLignes) { lireMessage(false, nbLignes, true); };
     form3_->SurSupprimer = [this](bool sansConfirmation) { SupprimerMessagesSelectionnes(sansConfirmation); };
     form3_->SelectionEstLeMessage = [this](const std::string& uidl) {
@@ -400,6 +402,8 @@ void TForm1::chargerDonnees() {
                   etat_.SectionsBoites, contexteCreationBoite());
     etat_.Jokers.Charger(ini_);
     etat_.PreparerCorrespondance();
+    // La commande du client de messagerie réglée dans le fichier passe avant celle du bureau.
+    commandeMessagerie_ = etat_.Parametres.Messager;
     legenderGroupeBoites();
     appliquerParametres();
     AfficherEtatFiltres();
@@ -415,15 +419,8 @@ void TForm1::legenderGroupeBoites() {
 
 void TForm1::appliquerParametres() {
     const ParametresGlobaux& p = etat_.Parametres;
-    // Une géométrie absurde (nulle, négative, démesurée) ne doit pas rendre la fenêtre inaccessible.
-    const QRect ecran = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const int largeurFenetre =
-        (p.Width < 200 || p.Width > 4 * ecran.width()) ? 640 : std::min(p.Width, ecran.width());
-    const int hauteurFenetre =
-        (p.Height < 150 || p.Height > 4 * ecran.height()) ? 478 : std::min(p.Height, ecran.height());
-    const int gauche = p.Left > ecran.right() - 50 ? 10 : p.Left;
-    const int haut = p.Top > ecran.bottom() - 50 ? 10 : p.Top;
-    setGeometry(gauche, haut, largeurFenetre, hauteurFenetre);
+    // Une place absurde ou hors de tout écran ne doit pas rendre la fenêtre inaccessible.
+    PlacerFenetre(*this, {p.Left, p.Top, p.Width, p.Height}, QSize(640, 478));
     for (int n = 0; n < NbColonnesMessage; ++n) {
         const int largeur = p.Col[static_cast<std::size_t>(n)];
         // La colonne des identifiants reste cachée quelle que soit la largeur enregistrée.
@@ -440,12 +437,12 @@ void TForm1::appliquerParametres() {
 // Les valeurs que la fenêtre tient elle-même, relues avant l'enregistrement.
 void TForm1::relireDisposition() {
     ParametresGlobaux& p = etat_.Parametres;
-    const QRect normale = normalGeometry();
+    const PlaceFenetre normale = PlaceNormale(*this);
     p.PleinEcran = isMaximized();
-    p.Top = normale.top();
-    p.Left = normale.left();
-    p.Width = normale.width();
-    p.Height = normale.height();
+    p.Top = normale.Top;
+    p.Left = normale.Left;
+    p.Width = normale.Width;
+    p.Height = normale.Height;
     for (int n = 0; n < NbColonnesMessage; ++n)
         p.Col[static_cast<std::size_t>(n)] = listeMessages_->columnWidth(n);
     for (int n = 0; n < NbColonnesBoite; ++n)

@@ -95,8 +95,10 @@ public:
 
     // Un autre exemplaire du programme a été lancé : la fenêtre revient, ou la relève reprend.
     void AutreInstance();
-    // Client de messagerie trouvé auprès du bureau (exécutable et icône).
+    // Client de messagerie trouvé auprès du bureau (exécutable et icône) ; `Messager` du
+    // fichier de paramètres passe avant lui.
     void DefinirClientMessagerie(const ClientMessagerie& client);
+    const std::string& CommandeMessagerie() const { return commandeMessagerie_; }
 
     // Commandes de la fenêtre.
     void Reduire(bool avecMotDePasse);
@@ -264,6 +266,7 @@ private:
     QLabel* etiquetteLogo_ = nullptr;
     Veille* veille_ = nullptr;
     bool reduitProtege_ = false;
+    bool inviteRestauration_ = false; // l'invite du mot de passe de restauration est ouverte
     bool refuse_ = false;
     bool quitter_ = false; // fermeture demandée pour de bon (Quitter, Alt, fin de session)
     std::string commandeMessagerie_;

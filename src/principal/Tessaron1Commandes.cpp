@@ -5,6 +5,7 @@
 #include "Veille.h"
 #include "dialogues/Logo.h"
 #include "dialogues/Tessaron7.h"
+#include "filtres/Tessaronrejets.h"
 #include "dialogues/Tessaron4.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
@@ -191,6 +193,14 @@ bool TForm1::eventFilter(QObject* objet, QEvent* evenement) {
 
 void TForm1::changeEvent(QEvent* evenement) {
     if (evenement->type() == QEvent::ActivationChange) ActualiserIconeTray();
+    // Le bouton de réduction de la fenêtre la range dans la zone de notification quand il y en a une.
+    if (evenement->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+        IconeTray::Disponible())
+        QTimer::singleShot(0, this, [this] {
+            if (!(windowState() & Qt::WindowMinimized)) return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            Reduire(false);
+        });
     QMainWindow::changeEvent(evenement);
 }
 
@@ -202,6 +212,7 @@ void TForm1::afficherAideEnLigne(const QString& sujet) {
 
 void TForm1::Reduire(bool avecMotDePasse) {
     if (avecMotDePasse) reduitProtege_ = true;
+    formRejets_->hide();
     // Sans zone de notification, la fenêtre est seulement réduite pour rester accessible.
     if (IconeTray::Disponible())
         hide();
@@ -219,13 +230,20 @@ bool TForm1::demanderMotDePasse(int texte, QWidget* parent) {
 
 void TForm1::Restaurer() {
     if (reduitProtege_) {
-        if (!demanderMotDePasse(1050, this)) {
+        // Un second clic sur l'icône pendant l'invite n'en ouvre pas une autre.
+        if (inviteRestauration_) return;
+        inviteRestauration_ = true;
+        const bool accepte = demanderMotDePasse(1050, this);
+        inviteRestauration_ = false;
+        if (!accepte) {
             QApplication::beep();
             return;
         }
         reduitProtege_ = false;
     }
-    showNormal();
+    // Revient dans l'état d'avant la réduction : plein écran reste plein écran.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
     if (messages_.Nombre() > 0 && listeMessages_->isEnabled()) {

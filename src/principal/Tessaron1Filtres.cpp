@@ -23,7 +23,7 @@ void TForm1::creerGestionnaireFiltres() {
         modeleMessages_->changerEntete(ColExpediteur, ChaineQ(champ == 0 ? 10011 : 10012));
     };
     formRejets_->SurEnregistrerListes = [this] { enregistrerListes(); };
-    formRejets_->SurAide = [this](const std::string&) { afficherAideEnLigne(); };
+    formRejets_->SurAide = [this](const std::string& sujet) { afficherAideEnLigne(QString::fromStdString(sujet)); };
     form7_->SurAmi = [this](const std::string& expediteur) {
         formRejets_->CreerDepuis(ListeIndexExpediteurs, OrigineCreation::Ami, expediteur);
     };

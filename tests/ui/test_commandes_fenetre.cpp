@@ -1,12 +1,17 @@
 // Commandes de la fenêtre principale hors écran : bascule de la relève par toutes ses entrées,
 // image de la zone de notification, filtres, réduction, menu de fermeture, veille.
+#include "AutomateModales.h"
 #include "DossierEssai.h"
+#include "dialogues/Tessaron3.h"
+#include "donnees/FichierIni.h"
+#include "filtres/Tessaronrejets.h"
 #include "donnees/Chaines.h"
 #include "principal/IconeTray.h"
 #include "principal/Tessaron1.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -135,6 +140,67 @@ private slots:
                               QStringLiteral("Réduire avec &Mot de Passe"), QStringLiteral("&Quitter")}));
         // Sans mot de passe de démarrage, la réduction protégée est grisée.
         QVERIFY(!f.MenuFermeture()->actions().at(1)->isEnabled());
+    }
+
+    void echapCacheAussiLaFenetreDesFiltres() {
+        TForm1& f = *fenetre_;
+        f.GestionnaireFiltres()->Montrer(0);
+        QVERIFY(f.GestionnaireFiltres()->isVisible());
+        f.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(!f.GestionnaireFiltres()->isVisible());
+    }
+
+    // Réduite puis restaurée, une fenêtre en plein écran le reste, et l'enregistre.
+    void restaurerGardeLePleinEcran() {
+        TForm1& f = *fenetre_;
+        f.showMaximized();
+        QTRY_VERIFY(f.isMaximized());
+        f.Reduire(false);
+        f.Restaurer();
+        QTRY_VERIFY(f.isVisible());
+        QVERIFY(f.isMaximized());
+        f.FermerProgramme();
+        QCOMPARE(FichierIni(dossier_.filePath(QStringLiteral("Tessaron.ini"))).LireBooleen("Tessaron", "PleinEcran", false),
+                 true);
+    }
+
+    // Un second clic sur l'icône pendant l'invite du mot de passe n'ouvre pas une seconde invite.
+    void uneSeuleInviteDeRestauration() {
+        TForm1& f = *fenetre_;
+        f.Etat().MotDePasseDemarrage = "secret";
+        f.Reduire(true);
+        int invites = 0;
+        Automate automate;
+        automate.repondre = [&](QWidget* modale) {
+            auto* invite = qobject_cast<QInputDialog*>(modale);
+            if (!invite) return false;
+            ++invites;
+            f.Restaurer(); // le clic sur l'icône, pendant que l'invite attend
+            invite->setTextValue(QStringLiteral("secret"));
+            invite->accept();
+            return true;
+        };
+        f.Restaurer();
+        QCOMPARE(invites, 1);
+        QCOMPARE(automate.inattendues, QStringList());
+        QVERIFY(!f.ReduitProtege());
+        QTRY_VERIFY(f.isVisible());
+    }
+
+    // La commande du client de messagerie du fichier passe avant celle du bureau ; la visionneuse
+    // a son aide.
+    void messagerDuFichierEtAideDeLaVisionneuse() {
+        ouvrir("[Tessaron]\r\nRecenseDemar=0\r\nMessager=/opt/courrier/lancer --nouveau\r\n");
+        ClientMessagerie bureau;
+        bureau.executable = "/usr/bin/autre";
+        fenetre_->DefinirClientMessagerie(bureau);
+        QCOMPARE(fenetre_->CommandeMessagerie(), std::string("/opt/courrier/lancer --nouveau"));
+        ouvrir("[Tessaron]\r\nRecenseDemar=0\r\n");
+        fenetre_->DefinirClientMessagerie(bureau);
+        QCOMPARE(fenetre_->CommandeMessagerie(), std::string("/usr/bin/autre"));
+        QVERIFY(fenetre_->Visionneuse()->SurAide);
     }
 
     void veilleSuspendEtReprend() {
