@@ -285,7 +285,9 @@ private slots:
         f_->Montrer(5);
         QVERIFY(QTest::qWaitForWindowExposed(f_.get()));
         QVERIFY(f_->AEteMontree());
-        QCOMPARE(f_->geometry(), QRect(40, 30, 700, 480));
+        // Le haut et la gauche enregistrés sont ceux du cadre, la taille celle de l'intérieur.
+        QCOMPARE(f_->frameGeometry().topLeft(), QPoint(40, 30));
+        QCOMPARE(f_->size(), QSize(700, 480));
         QCOMPARE(f_->OngletCourant(), 5);
 
         f_->resize(800, 600);

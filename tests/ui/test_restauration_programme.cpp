@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 class TestRestaurationProgramme : public QObject {
@@ -58,7 +59,13 @@ private slots:
         FichierIni(ini()).EcrireTexte("Tessaron", "Version", kVersionProgramme);
         FichierIni(ini()).EcrireEntier("Tessaron", "RecenseDemar", 0);
     }
-    void cleanup() { dossier_.reset(); }
+    // Une restauration réussie fait sortir toutes les boucles d'événements (fin du programme) :
+    // un passage par la boucle principale les remet en marche pour l'essai suivant.
+    void cleanup() {
+        dossier_.reset();
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 
     void versionDeuxRemiseEnService() {
         for (int valeur : {11, 12, 13}) executer(valeur);
