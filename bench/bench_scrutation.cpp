@@ -6,8 +6,8 @@
 #include "ServeursTest.h"
 #include "donnees/FichierIni.h"
 #include "donnees/MotDePasse.h"
-#include "moteur/ChargerBoites.h"
-#include "moteur/Scrutation.h"
+#include "moteur/stock/ChargerBoites.h"
+#include "moteur/scrutation/Scrutation.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // Visionneuse d'un message : les champs de son en-tête et ses premières lignes (ou son en-tête
 // brut), lus sans le retirer du serveur. Elle montre, copie, imprime, relit avec un autre nombre
 // de lignes et passe la main à l'analyse et à la suppression par ses rappels.
-#include "moteur/VoirMessage.h"
+#include "moteur/actions/VoirMessage.h"
 
 #include <QDialog>
 #include <functional>

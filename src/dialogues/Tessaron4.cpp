@@ -2,7 +2,7 @@
 
 #include "Logo.h"
 #include "donnees/Chaines.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <QDate>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #pragma once
 // Fenêtre d'interception d'un rejet : montre le message retenu par un filtre d'action d ou g,
 // décompte les secondes et rend la façon dont l'utilisateur (ou le délai) a tranché.
-#include "moteur/InterfaceMoteur.h"
+#include "moteur/contexte/InterfaceMoteur.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -5,7 +5,7 @@
 #include "donnees/Cp1252.h"
 #include "donnees/FichierIni.h"
 #include "donnees/ParametresGlobaux.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <utility>
 

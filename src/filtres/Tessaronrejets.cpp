@@ -6,7 +6,7 @@
 
 #include "ModeleHistorique.h"
 #include "ModeleListeFiltres.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <QAction>
 #include <QApplication>

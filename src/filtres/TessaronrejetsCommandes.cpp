@@ -5,7 +5,7 @@
 #include "ModeleHistorique.h"
 #include "ModeleListeFiltres.h"
 #include "donnees/Cp1252.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <QAction>
 #include <QHeaderView>

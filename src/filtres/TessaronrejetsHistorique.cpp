@@ -6,7 +6,7 @@
 #include "ModeleHistorique.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <QApplication>
 #include <QClipboard>

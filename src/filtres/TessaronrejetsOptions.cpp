@@ -5,7 +5,7 @@
 
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

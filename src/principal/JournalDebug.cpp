@@ -1,6 +1,6 @@
 #include "JournalDebug.h"
 
-#include "moteur/FormaterEntier.h"
+#include "moteur/entete/FormaterEntier.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 // Lecture des sons : fichiers par leur chemin, sons système pris dans le thème de sons du bureau.
 // Rien n'attend la fin d'un son ; sans carte son ni serveur audio, rien n'est joué et rien n'est
 // signalé à l'utilisateur (le code rendu sert au journal de débogage).
-#include "moteur/InterfaceMoteur.h"
+#include "moteur/contexte/InterfaceMoteur.h"
 
 #include <cstdint>
 #include <string>

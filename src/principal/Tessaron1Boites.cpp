@@ -4,8 +4,8 @@
 #include "donnees/Chaines.h"
 #include "dialogues/Tessaron2.h"
 #include "donnees/Cp1252.h"
-#include "moteur/ChargerBoites.h"
-#include "moteur/MaintenanceBoites.h"
+#include "moteur/stock/ChargerBoites.h"
+#include "moteur/stock/MaintenanceBoites.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QApplication>

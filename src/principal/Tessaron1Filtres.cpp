@@ -7,8 +7,8 @@
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "filtres/Tessaronrejets.h"
-#include "moteur/ActionsMessages.h"
-#include "moteur/SuppressionsDifferees.h"
+#include "moteur/actions/ActionsMessages.h"
+#include "moteur/actions/SuppressionsDifferees.h"
 
 #include <QHeaderView>
 #include <algorithm>

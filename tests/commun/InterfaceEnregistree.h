@@ -1,6 +1,6 @@
 #pragma once
 // Interface du moteur pour les tests : elle retient ce que le moteur lui demande.
-#include "moteur/InterfaceMoteur.h"
+#include "moteur/contexte/InterfaceMoteur.h"
 
 #include <functional>
 #include <string>

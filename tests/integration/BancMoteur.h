@@ -4,9 +4,9 @@
 #include "InterfaceEnregistree.h"
 #include "ServeursTest.h"
 #include "donnees/FichierIni.h"
-#include "moteur/ChargerBoites.h"
-#include "moteur/ContexteMoteur.h"
-#include "moteur/Scrutation.h"
+#include "moteur/stock/ChargerBoites.h"
+#include "moteur/contexte/ContexteMoteur.h"
+#include "moteur/scrutation/Scrutation.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "Attendre.h"
 #include "BancMoteur.h"
 #include "donnees/Chaines.h"
-#include "moteur/SuppressionsDifferees.h"
+#include "moteur/actions/SuppressionsDifferees.h"
 
 #include <QTimer>
 #include <algorithm>

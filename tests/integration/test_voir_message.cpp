@@ -2,8 +2,8 @@
 // en-tête brut, nombre de lignes, ligne périmée, APOP, échec de connexion, client occupé.
 #include "BancMoteur.h"
 #include "donnees/Chaines.h"
-#include "moteur/FormaterEntier.h"
-#include "moteur/VoirMessage.h"
+#include "moteur/entete/FormaterEntier.h"
+#include "moteur/actions/VoirMessage.h"
 
 using ServeursTest::DeposerBrut;
 using ServeursTest::RetirerMessage;

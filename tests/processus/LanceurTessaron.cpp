@@ -1,7 +1,7 @@
 #include "LanceurTessaron.h"
 
 #include "donnees/FichierIni.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "dialogues/Logo.h"
 #include "dialogues/Tessaron4.h"
 #include "dialogues/Tessarondemarrtf.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "donnees/FichierIni.h"
 #include "filtres/EditionFiltre.h"
 #include "filtres/Tessaron6.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "donnees/Historique.h"
 #include "filtres/ModeleListeFiltres.h"
 #include "filtres/Tessaronrejets.h"
-#include "moteur/EtatProgramme.h"
+#include "moteur/contexte/EtatProgramme.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 // Entrées du menu de la liste des messages : entrées actives selon la sélection, textes
 // copiés, lien de réponse, motif du filtre d'une cellule, motifs d'un nouveau filtre.
 #include "filtres/RegleFiltre.h"
-#include "moteur/ActionsMessages.h"
+#include "moteur/actions/ActionsMessages.h"
 
 #include <gtest/gtest.h>
 

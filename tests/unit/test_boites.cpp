@@ -2,7 +2,7 @@
 // colonnes des lignes, clients et minuteurs.
 #include "donnees/MotDePasse.h"
 #include "donnees/ParametresBoite.h"
-#include "moteur/ChargerBoites.h"
+#include "moteur/stock/ChargerBoites.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Compteur d'un filtre qui a rejeté un message : suite de l'entier lu, 1 pour un texte qui n'en
 // est pas un, et le plus grand entier n'est jamais dépassé.
-#include "moteur/TraitementRejet.h"
+#include "moteur/scrutation/TraitementRejet.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "donnees/Chaines.h"
 #include "donnees/MotDePasse.h"
 #include "donnees/ParametresBoite.h"
-#include "moteur/MaintenanceBoites.h"
+#include "moteur/stock/MaintenanceBoites.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QTemporaryDir>

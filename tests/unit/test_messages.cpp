@@ -1,6 +1,6 @@
 // Magasin des messages : messages connus par compte, retraits par blocs annoncés aux vues.
-#include "moteur/Messages.h"
-#include "moteur/FormaterEntier.h"
+#include "moteur/stock/Messages.h"
+#include "moteur/entete/FormaterEntier.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <gtest/gtest.h>

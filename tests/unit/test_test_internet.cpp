@@ -1,7 +1,7 @@
 // Test d'accès à Internet avant une interrogation : réglage coupé, états du réseau, et un seul
 // avertissement ouvert à la fois quand les minuteurs refont le test pendant qu'il attend.
 #include "InterfaceEnregistree.h"
-#include "moteur/TestInternet.h"
+#include "moteur/scrutation/TestInternet.h"
 
 #include <gtest/gtest.h>
 

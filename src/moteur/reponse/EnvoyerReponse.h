@@ -1,6 +1,6 @@
 #pragma once
 // Réponse à l'expéditeur d'un message rejeté, à la manière d'un avis de non-remise.
-#include "moteur/ContexteMoteur.h"
+#include "moteur/contexte/ContexteMoteur.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Vérification de l'existence de l'expéditeur : serveurs de messagerie (MX) de son domaine
 // demandés au serveur DNS, puis sonde SMTP du meilleur d'entre eux (sans envoyer de message).
-#include "moteur/ContexteMoteur.h"
+#include "moteur/contexte/ContexteMoteur.h"
 #include "moteur/classement/Classer.h"
 
 #include <QHostAddress>

@@ -1,9 +1,9 @@
 #include "SuppressionMessages.h"
 
-#include "Scrutation.h"
+#include "moteur/scrutation/Scrutation.h"
 #include "donnees/Chaines.h"
 #include "donnees/Historique.h"
-#include "pop3/ClientPop3.h"
+#include "moteur/pop3/ClientPop3.h"
 
 #include <QEventLoop>
 #include <QPointer>

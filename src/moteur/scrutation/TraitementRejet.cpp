@@ -1,13 +1,13 @@
 #include "TraitementRejet.h"
 
-#include "FormaterEntier.h"
+#include "moteur/entete/FormaterEntier.h"
 #include "TraitementMessage.h"
 #include "donnees/Casse1252.h"
 #include "donnees/Chaines.h"
 #include "donnees/FichiersListes.h"
 #include "donnees/Historique.h"
-#include "pop3/ClientPop3.h"
-#include "reponse/EnvoyerReponse.h"
+#include "moteur/pop3/ClientPop3.h"
+#include "moteur/reponse/EnvoyerReponse.h"
 
 #include <ctime>
 #include <limits>

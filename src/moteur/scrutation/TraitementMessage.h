@@ -1,8 +1,8 @@
 #pragma once
 // Ce qui arrive à un message nouveau trouvé par une session : il est classé puis listé.
-#include "ContexteMoteur.h"
-#include "classement/Classer.h"
-#include "entete/structMessage.h"
+#include "moteur/contexte/ContexteMoteur.h"
+#include "moteur/classement/Classer.h"
+#include "moteur/entete/structMessage.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 
 #include "BilanScrutation.h"
 #include "TraitementMessage.h"
-#include "entete/ConstruireMessage.h"
+#include "moteur/entete/ConstruireMessage.h"
 #include "donnees/Chaines.h"
-#include "pop3/ClientPop3.h"
+#include "moteur/pop3/ClientPop3.h"
 
 #include <QCoreApplication>
 

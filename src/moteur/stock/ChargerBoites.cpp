@@ -1,7 +1,7 @@
 #include "ChargerBoites.h"
 
 #include "donnees/TypeRejet.h"
-#include "pop3/ClientPop3.h"
+#include "moteur/pop3/ClientPop3.h"
 
 #include <QPointer>
 #include <climits>

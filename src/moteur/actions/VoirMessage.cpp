@@ -1,13 +1,13 @@
 #include "VoirMessage.h"
 
-#include "FormaterEntier.h"
+#include "moteur/entete/FormaterEntier.h"
 #include "donnees/Chaines.h"
 #include "donnees/Conversion1252.h"
-#include "entete/DateEntete.h"
-#include "entete/DecoderTexteEntete.h"
-#include "entete/EnteteMessage.h"
-#include "mime/CorpsMessage.h"
-#include "pop3/ClientPop3.h"
+#include "moteur/entete/DateEntete.h"
+#include "moteur/entete/DecoderTexteEntete.h"
+#include "moteur/entete/EnteteMessage.h"
+#include "moteur/mime/CorpsMessage.h"
+#include "moteur/pop3/ClientPop3.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -3,8 +3,8 @@
 // une courte session par boîte concernée (contrôle de l'identifiant, DELE, ligne d'historique),
 // fermeture de ces sessions, puis nouvelle interrogation des boîtes pour que les lignes
 // supprimées disparaissent et que les autres soient renumérotées.
-#include "ContexteMoteur.h"
-#include "Messages.h"
+#include "moteur/contexte/ContexteMoteur.h"
+#include "moteur/stock/Messages.h"
 
 #include <vector>
 

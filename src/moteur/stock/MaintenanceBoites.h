@@ -2,7 +2,7 @@
 // Création, modification, suppression et déplacement des boîtes, en gardant d'accord leur
 // section du fichier de paramètres, leur ligne, leur fiche, leur client et leur minuteur.
 #include "ChargerBoites.h"
-#include "ContexteMoteur.h"
+#include "moteur/contexte/ContexteMoteur.h"
 #include "donnees/FichierIni.h"
 #include "donnees/ParametresBoite.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Lecture du début ou de l'en-tête d'un message de la liste, sans le retirer du serveur :
 // courte connexion sur le client de sa boîte, contrôle de l'identifiant, TOP, LIST, QUIT.
-#include "ContexteMoteur.h"
+#include "moteur/contexte/ContexteMoteur.h"
 
 #include <string>
 #include <vector>

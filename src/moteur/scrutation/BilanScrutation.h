@@ -1,6 +1,6 @@
 #pragma once
 // Bilan de fin d'interrogation d'une boîte : zone de notification, son, titre de la liste, état.
-#include "ContexteMoteur.h"
+#include "moteur/contexte/ContexteMoteur.h"
 
 #include <string>
 

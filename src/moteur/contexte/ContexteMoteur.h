@@ -1,9 +1,9 @@
 #pragma once
 // Ce que chaque partie du moteur reçoit : l'état du programme, les deux listes et l'interface.
-#include "Boites.h"
+#include "moteur/stock/Boites.h"
 #include "EtatProgramme.h"
 #include "InterfaceMoteur.h"
-#include "Messages.h"
+#include "moteur/stock/Messages.h"
 
 struct ContexteMoteur {
     EtatProgramme& etat;

@@ -1,9 +1,9 @@
 #pragma once
 // Ce qui arrive à un message que le classement rejette : fenêtre d'interception pour les
 // actions d et g, comptage des filtres, historique, suppression sur le serveur, réponse et bulle.
-#include "ContexteMoteur.h"
-#include "classement/Classer.h"
-#include "entete/structMessage.h"
+#include "moteur/contexte/ContexteMoteur.h"
+#include "moteur/classement/Classer.h"
+#include "moteur/entete/structMessage.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Quand une boîte est interrogée : minuteurs des boîtes, interrogation générale, recensement
 // de démarrage, interruption.
-#include "ContexteMoteur.h"
+#include "moteur/contexte/ContexteMoteur.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 // Une interrogation d'une boîte : une session POP3 ouverte, parcourue et refermée.
-#include "ContexteMoteur.h"
+#include "moteur/contexte/ContexteMoteur.h"
 
 #include <QPointer>
 #include <string>

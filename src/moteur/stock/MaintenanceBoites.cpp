@@ -3,7 +3,7 @@
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "donnees/TypeRejet.h"
-#include "pop3/ClientPop3.h"
+#include "moteur/pop3/ClientPop3.h"
 
 #include <QTimer>
 

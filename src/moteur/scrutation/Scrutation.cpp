@@ -1,10 +1,10 @@
 #include "Scrutation.h"
 
-#include "ChargerBoites.h"
+#include "moteur/stock/ChargerBoites.h"
 #include "SessionPop3.h"
 #include "TestInternet.h"
 #include "donnees/Chaines.h"
-#include "pop3/ClientPop3.h"
+#include "moteur/pop3/ClientPop3.h"
 
 Scrutation::Scrutation(ContexteMoteur& contexte, QObject* parent) : QObject(parent), contexte_(contexte) {}
 

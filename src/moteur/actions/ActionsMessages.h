@@ -2,7 +2,7 @@
 // Ce que les entrées du menu de la liste des messages tirent des lignes : entrées actives selon
 // la sélection, textes copiés, lien de réponse, motif du filtre d'une cellule, motifs proposés
 // pour un nouveau filtre. Rien ici ne touche aux fenêtres ni au réseau.
-#include "Messages.h"
+#include "moteur/stock/Messages.h"
 #include "donnees/Filtres.h"
 
 #include <optional>

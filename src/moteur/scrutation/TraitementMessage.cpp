@@ -1,10 +1,10 @@
 #include "TraitementMessage.h"
 
-#include "FormaterEntier.h"
-#include "entete/DecoderTexteEntete.h"
+#include "moteur/entete/FormaterEntier.h"
+#include "moteur/entete/DecoderTexteEntete.h"
 #include "TraitementRejet.h"
-#include "pop3/ClientPop3.h"
-#include "verification/VerificateurExpediteur.h"
+#include "moteur/pop3/ClientPop3.h"
+#include "moteur/verification/VerificateurExpediteur.h"
 
 #include <climits>
 #include <cstdlib>

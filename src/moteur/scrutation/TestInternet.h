@@ -1,6 +1,6 @@
 #pragma once
 // Accès au réseau avant une interrogation programmée, quand le réglage le demande.
-#include "ContexteMoteur.h"
+#include "moteur/contexte/ContexteMoteur.h"
 
 #include <functional>
 

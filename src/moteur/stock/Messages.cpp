@@ -1,7 +1,7 @@
 #include "Messages.h"
 
 #include "donnees/Casse1252.h"
-#include "pop3/ClientPop3.h"
+#include "moteur/pop3/ClientPop3.h"
 
 #include <algorithm>
 
