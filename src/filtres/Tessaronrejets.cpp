@@ -276,6 +276,7 @@ void TFormRejets::construireRaccourcis() {
 // ---------------------------------------------------------------- montrer, géométrie
 
 void TFormRejets::Montrer(int onglet) {
+    if (Journal) Journal(4105, "Montrer");
     appliquerGeometrieInitiale();
     onglet = std::clamp(onglet, 0, NbOnglets - 1);
     // Même onglet : il est tout de même remis en place (légendes selon le délai, boutons).

@@ -104,6 +104,8 @@ public:
     std::function<void()> SurEnregistrerListes;
     // Sujet d'aide à ouvrir ("historique", "gestion_filtres").
     std::function<void(const std::string& sujet)> SurAide;
+    // Journal de débogage de la fenêtre principale (numéro, texte) ; vide : rien n'est noté.
+    std::function<void(int numero, const std::string& texte)> Journal;
     // Touches tenues au moment d'une commande ; par défaut l'état réel du clavier.
     std::function<Qt::KeyboardModifiers()> Modificateurs;
     // Appelé sur l'imprimante par défaut réglée (orientation, nom du travail), avant l'impression.

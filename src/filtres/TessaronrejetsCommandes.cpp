@@ -70,6 +70,7 @@ VueListeFiltres TFormRejets::vueEdition(int onglet) {
 }
 
 void TFormRejets::BtnCreerClick() {
+    if (Journal) Journal(4101, "BtnCreerClick");
     const int onglet = OngletCourant();
     if (onglet < 0 || onglet >= 3) return;
     edition_->Creer(onglet, OrigineCreation::Gestionnaire, std::string(), vueEdition(onglet));
@@ -87,6 +88,7 @@ ResultatEdition TFormRejets::CreerDepuis(int onglet, OrigineCreation origine, co
 }
 
 void TFormRejets::BtnModifierClick() {
+    if (Journal) Journal(4102, "BtnModifierClick");
     const int onglet = OngletCourant();
     if (onglet < 0 || onglet >= 3) return;
     QTreeView* vue = Vue(onglet);
@@ -103,6 +105,7 @@ void TFormRejets::BtnModifierClick() {
 // Plusieurs lignes : une question pour toutes ; "Non" (ou une seule ligne) : une question par
 // ligne, dans l'ordre de la liste.
 void TFormRejets::BtnSupprimerClick() {
+    if (Journal) Journal(4103, "BtnSupprimerClick");
     const int onglet = OngletCourant();
     ListeFiltres* liste = listeFiltres(onglet);
     if (!liste) return;
@@ -235,6 +238,7 @@ void TFormRejets::BtnAideClick() {
 }
 
 void TFormRejets::BtnFermerClick() {
+    if (Journal) Journal(4104, "BtnFermerClick");
     fermer(Modificateurs && Modificateurs().testFlag(Qt::AltModifier));
 }
 

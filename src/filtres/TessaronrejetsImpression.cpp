@@ -29,6 +29,7 @@ std::vector<Colonne> colonnesImprimees(const QTreeView& vue, double echelle) {
 } // namespace
 
 void TFormRejets::BtnImprimerClick() {
+    if (Journal) Journal(4106, "BtnImprimerClick");
     const QTreeView* vue = vueVisible();
     if (!vue || vue->model()->rowCount() == 0) return;
     if (demander(QMessageBox::Question, QStringLiteral("Impression de la liste"),

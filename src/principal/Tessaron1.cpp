@@ -114,6 +114,7 @@ int TForm1::ligneMessageSelectionnee() const {
 }
 
 void TForm1::VoirMessageSelectionne(bool entete) {
+    EcrireDebug(3408, entete ? "Affiche l'ent\xEA" "te du message" : "Affiche le d\xE9" "but du message");
     if (ligneMessageSelectionnee() < 0) return;
     lireMessage(entete, form3_->NbLignes(), false);
 }
@@ -141,10 +142,14 @@ bool TForm1::lireMessage(bool entete, int nbLignes, bool relecture) {
 
 void TForm1::creerFenetreInterception() {
     form7_ = new TForm7(etat_.Parametres.DelaiRejeterGarder, this);
-    form7_->SurInterrompre = [this] { scrutation_->BtnInterrompreClick(); };
+    form7_->SurInterrompre = [this] {
+        EcrireDebug(5203, "Interrompre depuis la fen\xEAtre d'interception");
+        scrutation_->BtnInterrompreClick();
+    };
     // Le bouton d'arrêt fait exactement ce que fait la bascule de la fenêtre ; enfoncé, il arrête
     // en plus l'examen des messages de l'interrogation en cours.
     form7_->SurArretScrutation = [this](bool enfonce) {
+        EcrireDebug(5202, "SpeedButtonOffClick");
         BasculerScrutation(!enfonce);
         etat_.ArretDepuisInterception = enfonce;
     };
@@ -189,6 +194,7 @@ QVariant TForm1::styleMessage(int ligne, int colonne, int role) const {
 }
 
 void TForm1::trierMessages(int colonne) {
+    EcrireDebug(3302, "Tri de la liste des messages");
     if (!ColonneTriable(colonne, messages_.Nombre())) return;
     ordreDecroissant_ = colonne == colonneTri_ ? !ordreDecroissant_ : false;
     colonneTri_ = colonne;
@@ -453,6 +459,7 @@ void TForm1::relireDisposition() {
 }
 
 void TForm1::SauverParametres() {
+    EcrireDebug(3104, "SauverParametres");
     relireDisposition();
     if (!SauverParametresGlobaux(ini_, etat_.Parametres, kVersionProgramme))
         EcrireStatut(0, Chaine(90003) + versCp1252(ini_.chemin()));
@@ -470,6 +477,7 @@ void TForm1::enregistrerListes() {
 }
 
 void TForm1::FermerProgramme() {
+    EcrireDebug(3103, "FermerProgramme");
     if (fermetureFaite_) return;
     fermetureFaite_ = true;
     etat_.MoteurOccupe = true;
@@ -477,6 +485,7 @@ void TForm1::FermerProgramme() {
 }
 
 void TForm1::DemarrageSuite() {
+    EcrireDebug(3102, "DemarrageSuite");
     // Premier argument contenant "icon" (sans égard à la casse) : démarrage dans la zone de notification.
     if (!dossier_.argumentsRestants.isEmpty() &&
         dossier_.argumentsRestants.first().toLower().contains(QStringLiteral("icon")))
@@ -646,12 +655,13 @@ void TForm1::TitreListeMessages(const std::string& texte) {
 
 void TForm1::JouerSon(const std::string& fichier, SonSysteme systeme) {
     const int code = sons_.Jouer(fichier, systeme);
-    if (code != 0) EcrireDebug(__LINE__, "Son " + fichier + " : " + Sons::TexteErreur(code));
+    if (code != 0) EcrireDebug(3590, "Son " + fichier + " : " + Sons::TexteErreur(code));
 }
 
 void TForm1::DemarrerVerificationActualites() {}
 
 ResultatInterception TForm1::Intercepter(const DonneesInterception& donnees) {
+    EcrireDebug(5201, "Fen\xEA" "tre d'interception");
     // L'interrogation générale et le double clic relâchent le bouton d'arrêt de la fenêtre.
     if (!etat_.ArretDepuisInterception) form7_->RelacherArret();
     return form7_->Intercepter(donnees);

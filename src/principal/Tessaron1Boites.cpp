@@ -88,6 +88,7 @@ void TForm1::SelectionBoiteChangee() {
 }
 
 void TForm1::deplacerBoite(int sens) {
+    EcrireDebug(3203, sens < 0 ? "D\xE9" "place la bo\xEE" "te vers le haut" : "D\xE9" "place la bo\xEE" "te vers le bas");
     const int ligne = ligneBoiteSelectionnee();
     if (ligne < 0) return;
     if (sens < 0)
@@ -107,6 +108,7 @@ void TForm1::creerEditeurBoite() {
         return FormeStockeeMotDePasse(clair, etat_.MotDePasseDemarrage).has_value();
     };
     form2_->SurCreer = [this](const ParametresBoite& valeurs) {
+        EcrireDebug(5103, "BtnOkClick : cr\xE9" "er " + valeurs.Label);
         maintenance_->CreerBoite(valeurs);
         legenderGroupeBoites();
         return true;
@@ -118,6 +120,7 @@ void TForm1::creerEditeurBoite() {
 // fenêtre d'édition attend l'utilisateur.
 bool TForm1::modifierBoite(const QPointer<ClientPop3>& client, const std::string& libelleOrigine,
                            const ParametresBoite& valeurs) {
+    EcrireDebug(5101, "BtnOkClick : modifier " + libelleOrigine);
     const int ligne = client ? boites_.LigneDeClient(client) : -1;
     if (ligne < 0 || maintenance_->BoiteALesMessages(ligne)) return false;
     if (!maintenance_->ModifierBoite(ligne, libelleOrigine, valeurs)) return false;
@@ -126,6 +129,7 @@ bool TForm1::modifierBoite(const QPointer<ClientPop3>& client, const std::string
 }
 
 bool TForm1::supprimerBoite(const QPointer<ClientPop3>& client, const std::string& libelleOrigine) {
+    EcrireDebug(5102, "BtnOkClick : supprimer " + libelleOrigine);
     const int ligne = client ? boites_.LigneDeClient(client) : -1;
     if (ligne < 0 || maintenance_->BoiteALesMessages(ligne)) return false;
     if (!maintenance_->SupprimerBoite(ligne, libelleOrigine)) return false;
@@ -134,6 +138,9 @@ bool TForm1::supprimerBoite(const QPointer<ClientPop3>& client, const std::strin
 }
 
 void TForm1::OuvrirEditeurBoite(ModeEditionBoite mode) {
+    EcrireDebug(3202, mode == ModeEditionBoite::Creation       ? "Crerunebote1Click"
+                      : mode == ModeEditionBoite::Modification ? "Modifierlabote1Click"
+                                                               : "Supprimerlabote1Click");
     if (mode == ModeEditionBoite::Creation) {
         form2_->PreparerCreation();
         form2_->exec();

@@ -211,6 +211,7 @@ void TForm1::afficherAideEnLigne(const QString& sujet) {
 }
 
 void TForm1::Reduire(bool avecMotDePasse) {
+    EcrireDebug(3501, avecMotDePasse ? "R\xE9" "duire avec mot de passe" : "R\xE9" "duire");
     if (avecMotDePasse) reduitProtege_ = true;
     formRejets_->hide();
     // Sans zone de notification, la fenêtre est seulement réduite pour rester accessible.
@@ -229,6 +230,7 @@ bool TForm1::demanderMotDePasse(int texte, QWidget* parent) {
 }
 
 void TForm1::Restaurer() {
+    EcrireDebug(3502, "Restaurer");
     if (reduitProtege_) {
         // Un second clic sur l'icône pendant l'invite n'en ouvre pas une autre.
         if (inviteRestauration_) return;
@@ -253,6 +255,7 @@ void TForm1::Restaurer() {
 }
 
 void TForm1::PleinEcran() {
+    EcrireDebug(3503, "Plein \xE9" "cran");
     if (const QScreen* ecran = screen()) setGeometry(ecran->geometry());
     Restaurer();
 }
@@ -272,6 +275,7 @@ void TForm1::DefinirClientMessagerie(const ClientMessagerie& client) {
 }
 
 void TForm1::LancerClientMessagerie() {
+    EcrireDebug(3407, "Lance le client de messagerie");
     // Ctrl+Alt : ce que le bureau dit du gestionnaire des liens mailto part au presse-papier, et
     // un message au support est préparé pour l'y coller.
     const Qt::KeyboardModifiers touches = QGuiApplication::queryKeyboardModifiers();
@@ -294,6 +298,7 @@ void TForm1::LancerClientMessagerie() {
 
 // La bascule de la relève, quelle que soit son origine (menu, bouton, F7, F8, second lancement).
 void TForm1::BasculerScrutation(bool active) {
+    EcrireDebug(3504, active ? "SpeedButtonOnClick : activer" : "Dsactiver1Click : d\xE9" "sactiver");
     // Remettre la relève en marche relâche le bouton d'arrêt de la fenêtre d'interception.
     if (active) {
         etat_.ArretDepuisInterception = false;
@@ -330,6 +335,7 @@ void TForm1::appliquerEtatScrutation() {
 }
 
 void TForm1::BasculerFiltres(bool actifs) {
+    EcrireDebug(3505, actifs ? "Filtres activ\xE9" "s" : "Filtres d\xE9" "sactiv\xE9" "s");
     etat_.Parametres.FiltresActifs = actifs;
     boutonFiltres_->setChecked(actifs);
     const std::string bulle =
@@ -346,6 +352,7 @@ void TForm1::ActualiserIconeTray() {
 }
 
 void TForm1::ViderListe() {
+    EcrireDebug(3301, "Vide la liste");
     messages_.Vider();
     EcrireStatut(0, "");
     AfficherEtatFiltres();
@@ -362,6 +369,7 @@ void TForm1::ViderListe() {
 }
 
 void TForm1::ChangementVeille(bool miseEnVeille) {
+    EcrireDebug(3506, miseEnVeille ? "Mise en veille" : "Sortie de veille");
     QApplication::beep();
     if (miseEnVeille) {
         EcrireStatut(0, Chaine(90405));
@@ -380,6 +388,7 @@ void TForm1::ChangementVeille(bool miseEnVeille) {
 }
 
 void TForm1::closeEvent(QCloseEvent* evenement) {
+    EcrireDebug(3106, "FormClose");
     // Le bouton de fermeture ouvre le menu de fermeture ; Alt enfoncé ferme pour de bon.
     const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
     if (!quitter_ && !alt && evenement->spontaneous()) {

@@ -33,20 +33,24 @@ void TForm1::creerFenetreParametres() {
 }
 
 void TForm1::OuvrirParametres() {
+    EcrireDebug(5501, "Param\xE8" "tres");
     formParam_->exec();
 }
 
 void TForm1::OuvrirRestauration() {
+    EcrireDebug(5601, "Restauration");
     if (formRestaur_->exec() == QDialog::Accepted) TerminerSansEnregistrer();
 }
 
 void TForm1::OuvrirAPropos() {
+    EcrireDebug(5902, "A propos");
     apropos_->exec();
 }
 
 // Le fichier restauré ne doit pas être écrasé par ce que le programme tient en mémoire : ni
 // enregistrement de sortie, ni interrogation d'ici la fin.
 void TForm1::TerminerSansEnregistrer() {
+    EcrireDebug(5602, "Fin apr\xE8" "s restauration, sans enregistrement");
     fermetureFaite_ = true;
     etat_.MoteurOccupe = true;
     quitter_ = true;
@@ -57,6 +61,7 @@ void TForm1::TerminerSansEnregistrer() {
 // départ quand aucune liste n'existe encore, et la création d'une boîte quand il n'y en a pas.
 // Aucune interrogation ne part pendant ce temps ; une erreur n'arrête pas le démarrage.
 void TForm1::premierLancement() {
+    EcrireDebug(5901, "Premier lancement");
     etat_.MoteurOccupe = true;
     try {
         TPremierLancement notice(dossier_.dossier, this);

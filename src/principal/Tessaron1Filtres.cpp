@@ -23,8 +23,10 @@ void TForm1::creerGestionnaireFiltres() {
         modeleMessages_->changerEntete(ColExpediteur, ChaineQ(champ == 0 ? 10011 : 10012));
     };
     formRejets_->SurEnregistrerListes = [this] { enregistrerListes(); };
+    formRejets_->Journal = [this](int numero, const std::string& texte) { EcrireDebug(numero, texte); };
     formRejets_->SurAide = [this](const std::string& sujet) { afficherAideEnLigne(QString::fromStdString(sujet)); };
     form7_->SurAmi = [this](const std::string& expediteur) {
+        EcrireDebug(5204, "Ami depuis la fen\xEAtre d'interception");
         formRejets_->CreerDepuis(ListeIndexExpediteurs, OrigineCreation::Ami, expediteur);
     };
     // Le champ de l'expéditeur lu au démarrage donne la légende de la colonne des messages.
@@ -32,6 +34,7 @@ void TForm1::creerGestionnaireFiltres() {
 }
 
 void TForm1::ouvrirGestionnaireFiltres(int onglet) {
+    EcrireDebug(3507, "Fen\xEA" "tre des filtres, onglet " + std::to_string(onglet));
     formRejets_->Montrer(onglet);
 }
 
@@ -44,6 +47,7 @@ void TForm1::trouverFiltre(int liste, const std::string& motif) {
 // compte ce premier rejet. L'éditeur et la suppression attendent l'utilisateur et le réseau :
 // le message y est désigné par son identité et le filtre par son motif, jamais par leur rang.
 void TForm1::ajouterFiltreDuMessage(bool sujet) {
+    EcrireDebug(3410, sujet ? "Ajoute le sujet aux filtres" : "Ajoute l'exp\xE9" "diteur aux filtres");
     const std::vector<int> lignes = lignesMessagesSelectionnees();
     if (lignes.size() != 1) return;
     const MessageDesigne message = messages_.Designer(lignes.front());
@@ -77,6 +81,7 @@ void TForm1::compterPremierRejet(bool sujet, const std::string& motif) {
 
 // L'adresse nue de l'expéditeur du message sélectionné devient un filtre ami ; rien n'est supprimé.
 void TForm1::faireAmiDuMessage() {
+    EcrireDebug(3411, "Fait de l'exp\xE9" "diteur un ami");
     const std::vector<int> lignes = lignesMessagesSelectionnees();
     if (lignes.size() != 1) return;
     formRejets_->CreerDepuis(ListeIndexExpediteurs, OrigineCreation::Ami,

@@ -63,6 +63,7 @@ void TForm1::construireRaccourcisMessages() {
 }
 
 void TForm1::SupprimerMessagesSelectionnes(bool sansConfirmation) {
+    EcrireDebug(3409, "Supprime les messages choisis");
     DemandeSuppression demande;
     for (const int ligne : lignesMessagesSelectionnees()) demande.Messages.push_back(messages_.Designer(ligne));
     demande.SansConfirmation = sansConfirmation;
@@ -70,6 +71,7 @@ void TForm1::SupprimerMessagesSelectionnes(bool sansConfirmation) {
 }
 
 void TForm1::copierCellule(EntreeCopie quoi) {
+    EcrireDebug(3413, "Copie d'une cellule");
     const std::vector<int> lignes = lignesMessagesSelectionnees();
     if (lignes.size() != 1) return;
     const std::string texte = TexteCopie(messages_.Ligne(lignes.front()), quoi);
@@ -78,12 +80,14 @@ void TForm1::copierCellule(EntreeCopie quoi) {
 }
 
 void TForm1::repondre() {
+    EcrireDebug(3412, "R\xE9" "pondre");
     const std::vector<int> lignes = lignesMessagesSelectionnees();
     if (lignes.size() != 1) return;
     QDesktopServices::openUrl(QUrl(QString::fromStdString(LienReponse(messages_.Ligne(lignes.front())))));
 }
 
 void TForm1::ouvrirMenuMessages(const QPoint& position) {
+    EcrireDebug(3303, "Menu de la liste des messages");
     ActualiserIconeTray();
     const std::vector<int> lignes = lignesMessagesSelectionnees();
     const EtatMenuMessages e = EtatMenu(messages_, lignes, etat_.Parametres.ToutSelectionner);
@@ -166,6 +170,7 @@ void TForm1::SignalerListePerimee() {
 // Menu de la liste des boîtes. La fenêtre des jokers perso n'est pas encore là : son entrée
 // reste grisée.
 void TForm1::ouvrirMenuBoites(const QPoint& position) {
+    EcrireDebug(3201, "Menu de la liste des bo\xEE" "tes");
     const int ligne = ligneBoiteSelectionnee();
     QMenu menu(this);
     QAction* interroger =

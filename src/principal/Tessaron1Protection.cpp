@@ -35,6 +35,7 @@ std::optional<QString> TForm1::saisirMotDePasse(int titre, int texte) {
 }
 
 bool TForm1::Protegerparmotdepasse() {
+    EcrireDebug(5701, "Protegerparmotdepasse");
     if (etat_.MotDePasseDemarrage.empty())
         poserProtection();
     else

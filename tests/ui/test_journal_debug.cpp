@@ -1,8 +1,14 @@
 // Journal de débogage : format des lignes, mode fichier par double-clic, recopie des lignes d'état,
 // et rien du tout sans le mode de débogage.
+#include "DossierEssai.h"
+#include "moteur/scrutation/Scrutation.h"
 #include "principal/JournalDebug.h"
+#include "principal/Tessaron1.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDialog>
+#include <QTimer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -155,6 +161,31 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(receveur.urls, QList<QUrl>{QUrl::fromLocalFile(chemin)});
         QVERIFY(!journal.ModeFichier());
+    }
+
+    // Dans la vraie fenêtre, chaque commande note son numéro : relève, liste vidée, réduction et
+    // restauration, interrogation, ordre des boîtes, fenêtre d'édition annulée.
+    void lesCommandesDeLaFenetreNotentLeurNumero() {
+        QTemporaryDir dossier;
+        TForm1 fenetre(DossierEssai(dossier, "[Tessaron]\r\nRecenseDemar=0\r\nModeDebug=1\r\n[A]\r\nIntervalle=0\r\n"));
+        fenetre.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
+        QTest::mouseDClick(fenetre.Journal()->Etiquette(), Qt::LeftButton);
+        QVERIFY(fenetre.Journal()->ModeFichier());
+        fenetre.BasculerScrutation(false);
+        fenetre.BasculerScrutation(true);
+        fenetre.ViderListe();
+        fenetre.Reduire(false);
+        fenetre.Restaurer();
+        fenetre.Moteur().Timer1Timer(OrigineScrutation::MenuBoite, -1);
+        fenetre.Moteur().Button1Click();
+        QTimer::singleShot(0, &fenetre, [] {
+            if (auto* modale = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modale->reject();
+        });
+        fenetre.OuvrirEditeurBoite(ModeEditionBoite::Creation);
+        const QByteArray contenu = lire(dossier.filePath(QStringLiteral("TessaronDebug.txt")));
+        for (const int numero : {3504, 3301, 3501, 3502, 2101, 2102, 3202})
+            QVERIFY2(contenu.contains(QByteArray::number(numero) + " : "), qPrintable(QString::number(numero)));
     }
 
     void sansModeDebugRienNeSeVoitNiNEstEcrit() {

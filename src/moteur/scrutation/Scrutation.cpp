@@ -9,6 +9,7 @@
 Scrutation::Scrutation(ContexteMoteur& contexte, QObject* parent) : QObject(parent), contexte_(contexte) {}
 
 void Scrutation::Timer1Timer(OrigineScrutation origine, int ligne, ClientPop3* client) {
+    contexte_.ui.EcrireDebug(2101, "Timer1Timer");
     EtatProgramme& etat = contexte_.etat;
     if (etat.MoteurOccupe) return;
     const int nombreAvant = contexte_.messages.Nombre();
@@ -54,6 +55,7 @@ void Scrutation::basculerMinuteurs(bool actifs) {
 }
 
 void Scrutation::Button1Click() {
+    contexte_.ui.EcrireDebug(2102, "Button1Click");
     contexte_.ui.CurseurAttente(true);
     contexte_.etat.ArretDepuisInterception = false;
     basculerMinuteurs(false);
@@ -72,6 +74,7 @@ void Scrutation::interrogerLigne(int ligne) {
 }
 
 void Scrutation::Recensement() {
+    contexte_.ui.EcrireDebug(2103, "Recensement");
     contexte_.etat.RecensementEnCours = true;
     Button1Click();
     contexte_.etat.RecensementEnCours = false;
@@ -89,6 +92,7 @@ void Scrutation::LancerMinuteurDemarrage() {
 }
 
 void Scrutation::FStartTimer() {
+    contexte_.ui.EcrireDebug(2104, "FStartTimer");
     contexte_.ui.TitreDialogueParametres(Chaine(1118) + " (" + cheminParametres_ + ")");
     contexte_.ui.EcrireStatut(0, Chaine(1006));
     if (!TesterInternet(contexte_)) return;
@@ -104,6 +108,7 @@ void Scrutation::FStartTimer() {
 }
 
 void Scrutation::BtnInterrompreClick() {
+    contexte_.ui.EcrireDebug(2105, "BtnInterrompreClick");
     if (contexte_.etat.ClientCourant) contexte_.etat.ClientCourant->AbortSync();
     contexte_.etat.DemandeInterruption = true;
     contexte_.ui.ActiverInterrompre(false, {});

@@ -33,6 +33,7 @@ void MaintenanceBoites::ecrirePasse(const std::string& section, const std::strin
 }
 
 void MaintenanceBoites::CreerBoite(const ParametresBoite& valeurs) {
+    contexte_.ui.EcrireDebug(1601, "CreerBoite " + valeurs.Label);
     ParametresBoite p = valeurs;
     p.TimeOut = 15;  // le délai du client reste celui par défaut jusqu'au prochain démarrage
     const std::string& s = p.Label;
@@ -65,6 +66,7 @@ void MaintenanceBoites::remplirColonnes(int ligne, const ParametresBoite& p) {
 }
 
 bool MaintenanceBoites::ModifierBoite(int ligne, const std::string& libelleOrigine, const ParametresBoite& p) {
+    contexte_.ui.EcrireDebug(1602, "ModifierBoite " + libelleOrigine + " -> " + p.Label);
     structBoite* boite = contexte_.boites.BoiteDeLigne(ligne);
     if (!boite || BoiteOccupee(ligne)) return false;
     remplirColonnes(ligne, p);
@@ -102,6 +104,7 @@ void MaintenanceBoites::ecrireSection(const ParametresBoite& p) {
 }
 
 bool MaintenanceBoites::SupprimerBoite(int ligne, const std::string& libelleOrigine) {
+    contexte_.ui.EcrireDebug(1603, "SupprimerBoite " + libelleOrigine);
     structBoite* boite = contexte_.boites.BoiteDeLigne(ligne);
     if (!boite || BoiteOccupee(ligne)) return false;
     if (!ini_.EffacerSection(libelleOrigine)) contexte_.ui.EcrireStatut(0, Chaine(90002) + libelleOrigine);
@@ -142,11 +145,14 @@ void MaintenanceBoites::deplacer(int ligne, int vers) {
     contexte_.ui.ActiverBoutonOrdre(true);
 }
 
-void MaintenanceBoites::MonterBoite(int ligne) { deplacer(ligne, ligne - 1); }
+void MaintenanceBoites::MonterBoite(int ligne) {
+    contexte_.ui.EcrireDebug(1604, "MonterBoite"); deplacer(ligne, ligne - 1); }
 
-void MaintenanceBoites::DescendreBoite(int ligne) { deplacer(ligne, ligne + 1); }
+void MaintenanceBoites::DescendreBoite(int ligne) {
+    contexte_.ui.EcrireDebug(1605, "DescendreBoite"); deplacer(ligne, ligne + 1); }
 
 void MaintenanceBoites::SauverOrdreBoites(bool demander) {
+    contexte_.ui.EcrireDebug(1606, "SauverOrdreBoites");
     if (demander && !contexte_.ui.Demander(Chaine(1071), Chaine(1072))) return;
     std::vector<std::string>& sections = contexte_.etat.SectionsBoites;
     LotEcritures lot(ini_);
