@@ -7,6 +7,7 @@
 #include "filtres/MenuMotifRouge.h"
 #include "moteur/actions/ActionsMessages.h"
 #include "moteur/actions/SuppressionsDifferees.h"
+#include "moteur/pop3/ClientPop3.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,8 +177,12 @@ void TForm1::ouvrirMenuBoites(const QPoint& position) {
     QAction* interroger =
         entree(menu, QStringLiteral("Interroger cette boîte"), {}, ligne >= 0, QStyle::SP_BrowserReload);
     menu.setDefaultAction(interroger);
-    connect(interroger, &QAction::triggered, this,
-            [this, ligne] { scrutation_->Timer1Timer(OrigineScrutation::MenuBoite, ligne); });
+    // La boîte est désignée par son client : le menu attend l'utilisateur.
+    const QPointer<ClientPop3> client = ligne >= 0 ? boites_.BoiteDeLigne(ligne)->Client : nullptr;
+    connect(interroger, &QAction::triggered, this, [this, client] {
+        const int actuelle = client ? boites_.LigneDeClient(client) : -1;
+        if (actuelle >= 0) scrutation_->Timer1Timer(OrigineScrutation::MenuBoite, actuelle);
+    });
     QMenu* filtres = menu.addMenu(QStringLiteral("Gérer les filtres"));
     const struct {
         const char* texte;
