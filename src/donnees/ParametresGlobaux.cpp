@@ -59,6 +59,7 @@ void lireFiltrage(const FichierIni& ini, ParametresGlobaux& p) {
     p.SujetVide = ini.LireEntier(kSection, "SujetVide", p.SujetVide);
     p.DestAVide = ini.LireEntier(kSection, "DestAVide", p.DestAVide);
     p.DestPasArobase = ini.LireEntier(kSection, "DestPasArobase", p.DestPasArobase);
+    p.RejetDmarc = ini.LireEntier(kSection, "RejetDmarc", p.RejetDmarc);
     p.ExpEtSujetDetruire = ini.LireBooleen(kSection, "ExpEtSujetDetruire", p.ExpEtSujetDetruire);
     p.FromReturnPath = ini.LireEntier(kSection, "FromReturnPath", p.FromReturnPath);
     p.RejetInex = ini.LireBooleen(kSection, "RejetInex", p.RejetInex);
@@ -82,6 +83,7 @@ void lireHistoriqueEtReponse(const FichierIni& ini, ParametresGlobaux& p) {
     p.PortSMTP = ini.LireEntier(kSection, "PortSMTP", p.PortSMTP);
     p.SpamTexte = LireMultiLigne(ini, kSection, "SpamTexte", p.SpamTexte);
     p.SMTPExped = ini.LireTexte(kSection, "SMTPExped", p.SMTPExped);
+    p.RepondreAuthentifies = ini.LireBooleen(kSection, "RepondreAuthentifies", p.RepondreAuthentifies);
     p.RejTop = ini.LireEntier(kSection, "RejTop", p.RejTop);
     p.RejLeft = ini.LireEntier(kSection, "RejLeft", p.RejLeft);
     p.RejHeight = ini.LireEntier(kSection, "RejHeight", p.RejHeight);
@@ -148,6 +150,7 @@ bool SauverParametresGlobaux(FichierIni& ini, const ParametresGlobaux& p, const 
     entier("DestAVide", p.DestAVide);
     entier("DestPasArobase", p.DestPasArobase);
     booleen("ExpEtSujetDetruire", p.ExpEtSujetDetruire);
+    entier("RejetDmarc", p.RejetDmarc);
     entier("FromReturnPath", p.FromReturnPath);
     for (std::size_t n = 0; n < p.ColHist.size(); ++n) entier(cleColonne("ColHist", n), p.ColHist[n]);
     booleen("FiltresActifs", p.FiltresActifs);

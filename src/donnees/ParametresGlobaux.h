@@ -59,6 +59,8 @@ struct ParametresGlobaux {
     std::string ListeAlphaNum = kListeAlphaNumDefaut;
     std::string ListeJokers = kListeJokersDefaut;
     int SujetVide = 3, DestAVide = 3, DestPasArobase = 3;
+    // Action quand l'authentification de confiance dit que DMARC échoue (mêmes choix que SujetVide).
+    int RejetDmarc = 3;
     bool ExpEtSujetDetruire = false;
     int FromReturnPath = 1;
     bool RejetInex = false;
@@ -81,6 +83,9 @@ struct ParametresGlobaux {
     int PortSMTP = 0;
     std::string SpamTexte = SpamTexteDefaut();
     std::string SMTPExped;
+    // Ne répondre qu'aux expéditeurs dont l'authentification de confiance passe (SPF, DKIM ou
+    // DMARC) : les expéditeurs usurpés ne reçoivent jamais de retour.
+    bool RepondreAuthentifies = false;
 
     // Fenêtre des filtres.
     int RejTop = 10, RejLeft = 10, RejHeight = 478, RejWidth = 640;

@@ -92,7 +92,7 @@ TEST_F(ParametresGlobauxTest, EnregistrementDeSortieDansLOrdre) {
         "IPDns=", "Son=1", "NbHisto=500", "HistoNbLigSav=1", "NbHistoDate=15", "HistoDateSav=1",
         "PleinEcran=0", "Top=25", "Left=10", "Width=640", "Height=478", "ListeConsonnes=xyz", "ListeAlphaNum=",
         "Col0=-1", "Col9=-1", "Col10=-1", "Col17=-1", "HauteurBoites=138", "SujetVide=3", "DestAVide=3",
-        "DestPasArobase=3", "ExpEtSujetDetruire=0", "FromReturnPath=1", "ColHist0=0", "ColHist5=0",
+        "DestPasArobase=3", "ExpEtSujetDetruire=0", "RejetDmarc=3", "FromReturnPath=1", "ColHist0=0", "ColHist5=0",
         "FiltresActifs=1"};
     std::size_t position = texte.find("[Tessaron]");
     ASSERT_NE(position, std::string::npos);
