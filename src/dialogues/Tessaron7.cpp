@@ -132,6 +132,9 @@ void TForm7::construireGroupes(QVBoxLayout* colonne) {
     ligne->addWidget(lblTaille_, 1);
     ligne->addWidget(lblDate_, 2);
     colonne->addWidget(groupe3);
+    // Ce que le serveur de la boîte dit de l'expéditeur (SPF, DKIM, DMARC).
+    lblAuthentification_ = etiquetteDonnee(this, false);
+    colonne->addWidget(lblAuthentification_);
 
     label2_ = new QLabel(QStringLiteral("Rejeter ce message ?"), this);
     QFont police = label2_->font();
@@ -220,6 +223,7 @@ void TForm7::remplirEtiquettes(const DonneesInterception& d) {
     poser(lblDestCc_, d.Copie, d.RougeCopie);
     poser(lblTaille_, d.Taille, false);
     poser(lblDate_, d.Date, false);
+    poser(lblAuthentification_, d.Authentification, d.RougeAuthentification);
 }
 
 void TForm7::choisirActionParDefaut(const DonneesInterception& d) {
@@ -314,6 +318,7 @@ QLabel* TForm7::Etiquette(Champ champ) const {
     case Champ::Copie: return lblDestCc_;
     case Champ::Taille: return lblTaille_;
     case Champ::Date: return lblDate_;
+    case Champ::Authentification: return lblAuthentification_;
     case Champ::Question: return label2_;
     }
     return nullptr;

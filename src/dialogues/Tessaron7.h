@@ -35,7 +35,7 @@ public:
     bool ArretEnfonce() const;
 
     // Les étiquettes de la fenêtre.
-    enum class Champ { Defaut, Rejet, Expediteur, Sujet, Destinataires, Copie, Taille, Date, Question };
+    enum class Champ { Defaut, Rejet, Expediteur, Sujet, Destinataires, Copie, Taille, Date, Authentification, Question };
     QLabel* Etiquette(Champ champ) const;
     QGroupBox* GroupeRaison() const { return groupeRaison_; }
     QPushButton* BoutonRejeter() const { return button1_; }
@@ -91,6 +91,7 @@ private:
     QLabel* lblDestCc_ = nullptr;
     QLabel* lblTaille_ = nullptr;
     QLabel* lblDate_ = nullptr;
+    QLabel* lblAuthentification_ = nullptr;
     QLabel* label2_ = nullptr;
     QToolButton* speedButtonOff_ = nullptr;
     QPushButton* btnInterrompre_ = nullptr;

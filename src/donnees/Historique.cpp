@@ -210,9 +210,13 @@ std::string PrefixeExclusif(int resultat) {
     return {};
 }
 
+// La marque de l'expéditeur ; celle de la règle DMARC vient en dernier.
 std::string FinExpediteur(const RejetAHistoriser& rejet) {
-    if (rejet.ExpediteurInexistant) return std::string(1, kPointMedian);
-    return rejet.FiltreExpediteur ? kNbsp : std::string();
+    std::string fin = rejet.ExpediteurInexistant ? std::string(1, kPointMedian)
+                      : rejet.FiltreExpediteur   ? kNbsp
+                                                 : std::string();
+    if (rejet.DmarcEchoue) fin += kMarqueDmarc;
+    return fin;
 }
 
 // Le sujet tel que testé ; "<Vide>" y est normalement déjà, on ne fait que compléter.
@@ -441,5 +445,6 @@ CouleurHisto CouleurCellule(const structHisto& ligne, int colonne) {
     const bool marquable = colonne >= 1 && colonne <= 4;
     if (marquable && cellule->back() == kEspaceInsecable) return CouleurHisto::Rouge;
     if (colonne == 1 && cellule->back() == kPointMedian) return CouleurHisto::Violet;
+    if (colonne == 1 && cellule->back() == kMarqueDmarc) return CouleurHisto::Orange;
     return CouleurHisto::Normale;
 }

@@ -22,9 +22,10 @@ struct ListeHisto {
 
 inline constexpr char kEspaceInsecable = '\xA0';
 inline constexpr char kPointMedian = '\xB7';  // "·" : expéditeur inexistant
+inline constexpr char kMarqueDmarc = '\xAC';  // "¬" : rejeté par la règle DMARC
 
 // Couleur d'une cellule de l'historique, selon ses marques.
-enum class CouleurHisto { Normale, Rouge, Vert, Bleu, Violet, Olive };
+enum class CouleurHisto { Normale, Rouge, Vert, Bleu, Violet, Olive, Orange };
 
 // Le texte sans virgule, CR ni LF, et sans espaces doublées.
 std::string NettoyerChamp(const std::string& texte);
@@ -42,6 +43,7 @@ struct RejetAHistoriser {
     std::string Boite;
     std::string MarqueExpediteur, MarqueSujet, MarqueA, MarqueCc;  // MarqueFiltre ou vide
     bool ExpediteurInexistant = false;  // vérification de l'expéditeur négative
+    bool DmarcEchoue = false;           // la règle DMARC a agi
     bool FiltreExpediteur = false;      // un filtre d'expéditeur a décidé
     bool FiltreSujet = false;           // un filtre de sujet a décidé
     int ResultatExclusif = 0;           // 0, 1 (intrus) ou 2 (absence)

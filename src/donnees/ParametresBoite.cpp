@@ -31,6 +31,7 @@ ParametresBoite LireParametresBoite(const FichierIni& ini, const std::string& se
     p.Demarrage = ini.LireBooleen(section, "Pop3Demar", p.Demarrage);
     p.Apop = ini.LireBooleen(section, "Pop3APOP", p.Apop);
     p.AppliqueRejets = ini.LireBooleen(section, "AppliqueRejets", p.AppliqueRejets);
+    p.AuthServId = ini.LireTexte(section, "AuthServId", p.AuthServId);
     return p;
 }
 

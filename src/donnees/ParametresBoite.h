@@ -23,6 +23,7 @@ struct ParametresBoite {
     bool Demarrage = true;
     bool Apop = false;
     bool AppliqueRejets = true;
+    std::string AuthServId;  // serveur de confiance pour Authentication-Results ; vide : aucun
 };
 
 // Noms des sections de boîtes, dans l'ordre du fichier : toutes sauf "Tessaron" et "JokerPerso".

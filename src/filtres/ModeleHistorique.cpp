@@ -30,6 +30,8 @@ QColor ModeleHistorique::Couleur(CouleurHisto couleur) {
         return {128, 0, 128};
     case CouleurHisto::Olive:
         return {128, 128, 0};
+    case CouleurHisto::Orange:
+        return {210, 105, 0};
     default:
         return {};
     }

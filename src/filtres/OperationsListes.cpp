@@ -246,6 +246,8 @@ std::string TexteACopier(const std::string& cellule) {
     const char dernier = cellule.back();
     if (dernier == kEspaceInsecable || dernier == kPointMedian || dernier == ' ')
         return cellule.substr(0, cellule.size() - 1);
+    // La marque de la règle DMARC suit les autres : les deux partent.
+    if (dernier == kMarqueDmarc) return TexteACopier(cellule.substr(0, cellule.size() - 1));
     return cellule;
 }
 

@@ -72,9 +72,31 @@ QIcon dessinerBoite(bool filtree) {
     return QIcon(image);
 }
 
+// Un petit écusson : coche verte pour un expéditeur authentifié, croix rouge pour un échec.
+QIcon dessinerAuthentification(bool reussi) {
+    QPixmap image = toile();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor couleur = reussi ? QColor(0, 140, 60) : QColor(200, 30, 30);
+    p.setPen(QPen(couleur.darker(130), 1));
+    p.setBrush(couleur);
+    p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14, 4), QPointF(13, 10), QPointF(8, 14.5), QPointF(3, 10),
+                             QPointF(2, 4)}));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (reussi) {
+        p.drawPolyline(QPolygonF({QPointF(5, 8), QPointF(7.5, 10.5), QPointF(11, 5.5)}));
+    } else {
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    }
+    return QIcon(image);
+}
+
 } // namespace
 
-JeuIcones::JeuIcones() : boiteFiltree_(dessinerBoite(true)), boiteLibre_(dessinerBoite(false)) {
+JeuIcones::JeuIcones()
+    : boiteFiltree_(dessinerBoite(true)), boiteLibre_(dessinerBoite(false)), authentifie_(dessinerAuthentification(true)),
+      nonAuthentifie_(dessinerAuthentification(false)) {
     for (int k = 0; k < 8; ++k) messages_[static_cast<std::size_t>(k)] = dessinerMessage(k);
 }
 

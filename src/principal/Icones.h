@@ -11,9 +11,13 @@ public:
     const QIcon& Message(int index) const;
     // Liste des boîtes : 8 filtres de rejet appliqués, 15 non appliqués.
     const QIcon& Boite(int index) const;
+    // Verdict du serveur de confiance sur l'expéditeur : authentifié (coche verte) ou en échec.
+    const QIcon& Authentification(bool reussi) const { return reussi ? authentifie_ : nonAuthentifie_; }
 
 private:
     std::array<QIcon, 8> messages_;
     QIcon boiteFiltree_;
     QIcon boiteLibre_;
+    QIcon authentifie_;
+    QIcon nonAuthentifie_;
 };

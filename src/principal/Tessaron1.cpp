@@ -175,7 +175,10 @@ QVariant TForm1::styleMessage(int ligne, int colonne, int role) const {
     case Qt::TextAlignmentRole:
         return colonne == ColTaille ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::DecorationRole:
+        if (colonne == ColExpediteur && m.Authentification != 0) return icones_.Authentification(m.Authentification > 0);
         return colonne == 0 ? QVariant(icones_.Message(m.Icone)) : QVariant();
+    case Qt::ToolTipRole:
+        return colonne == ColExpediteur ? QVariant(depuisCp1252(m.TexteAuthentification)) : QVariant();
     case Qt::BackgroundRole:
         return ligne % 2 == 1 ? QVariant(QColor(248, 248, 187)) : QVariant();
     case Qt::ForegroundRole:

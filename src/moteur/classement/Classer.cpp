@@ -34,6 +34,7 @@ public:
         sansArobase();
         if (destinataires()) return accepte();
         exclusifs();
+        dmarc();
         decider();
         verifierExpediteur();
         if (!c_.regles.FiltresActifs) r_.Decision = ' ';
@@ -230,8 +231,20 @@ private:
                           " provoque rejet pour message de " + m_.AdresseExpediteur + " d'UIDL: " + m_.Uidl);
     }
 
+    // Règle globale : l'échec DMARC dit par le serveur de confiance de la boîte. Sans verdict de
+    // confiance, le message n'est jamais touché par elle.
+    void dmarc() {
+        if (m_.Authentification.Dmarc != Verdict::Echoue) return;
+        if (c_.regles.RejetDmarc < 0 || c_.regles.RejetDmarc > 2) return;
+        r_.ActionDmarc = LettreAction(c_.regles.RejetDmarc, ' ');
+        r_.Causes[MarqueExpediteur] = true;
+        if (r_.RaisonInterception == 0) r_.RaisonInterception = kRaisonDmarc;
+        journal(1380, "DMARC en \xE9" "chec pour message de " + m_.AdresseExpediteur + " d'UIDL : " + m_.Uidl);
+    }
+
     void decider() {
-        const std::array<char, 4> actions = {r_.ActionExpediteur, r_.ActionSujet, r_.ActionDestinataire, r_.ActionExclusif};
+        const std::array<char, 5> actions = {r_.ActionExpediteur, r_.ActionSujet, r_.ActionDestinataire,
+                                             r_.ActionExclusif, r_.ActionDmarc};
         const auto une = [&actions](char lettre) { return std::find(actions.begin(), actions.end(), lettre) != actions.end(); };
         if (c_.regles.ExpEtSujetDetruire && r_.ActionExpediteur == 'd' && r_.ActionSujet == 'd') {
             journal(1398, "Exp\xE9" "diteur " + m_.AdresseExpediteur + " ET Sujet " + m_.SujetTeste +

@@ -32,6 +32,7 @@ struct ReglesClassement {
     int SujetVide = 3;
     int DestAVide = 3;
     int DestPasArobase = 3;
+    int RejetDmarc = 3;         // action quand le serveur de confiance dit que DMARC échoue
     bool ExpEtSujetDetruire = false;
     bool RejetInex = false;     // vérification de l'expéditeur active
     int AvantRejetInex = 0;     // action sur un expéditeur inexistant
@@ -59,6 +60,9 @@ struct FiltreRetenu {
 
 enum IndexMarque { MarqueExpediteur = 0, MarqueSujet = 1, MarqueA = 2, MarqueCc = 3 };
 
+// Texte de la raison d'une interception décidée par la règle DMARC.
+inline constexpr int kRaisonDmarc = 90662;
+
 struct ResultatClassement {
     char Decision = ' ';  // ' ', 'c', 'g', 'd' ou 'r'
     bool Ami = false;
@@ -72,6 +76,7 @@ struct ResultatClassement {
     bool DestinataireVide = false;  // À et Cc vides : montrés "<Destinataire vide>"
     char ActionExpediteur = ' ', ActionSujet = ' ', ActionDestinataire = ' ', ActionExclusif = ' ';
     bool ExpediteurInexistant = false;  // la vérification a rendu un état négatif
+    char ActionDmarc = ' ';             // action de la règle DMARC (échec selon le serveur de confiance)
 };
 
 // Journal de débogage : appelé seulement quand `actif`.

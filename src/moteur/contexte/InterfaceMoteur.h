@@ -14,6 +14,8 @@ struct DonneesInterception {
     std::string Raison;         // titre du groupe ; vide : le précédent reste
     std::string Filtre;         // motif du filtre qui a intercepté le message
     std::string Expediteur, Sujet, Destinataires, Copie, Taille, Date;
+    std::string Authentification;  // "Authentification : DMARC fail", "... none"...
+    bool RougeAuthentification = false;  // DMARC en échec
     bool RougeExpediteur = false, RougeSujet = false, RougeDestinataires = false, RougeCopie = false;
     char Action = 'd';          // 'd' : supprimé au bout du délai ; 'g' : gardé
     int Delai = 30;             // secondes du compte à rebours

@@ -16,7 +16,7 @@ std::string expediteurATester(const EnteteMessage& entete, bool returnPath) {
 
 } // namespace
 
-structMessage ConstruireMessage(const std::string& lignesEntete, bool returnPath) {
+structMessage ConstruireMessage(const std::string& lignesEntete, bool returnPath, const std::string& authServId) {
     const EnteteMessage entete = AnalyserEntete(lignesEntete);
     structMessage message;
     message.ExpediteurTeste = expediteurATester(entete, returnPath);
@@ -28,5 +28,6 @@ structMessage ConstruireMessage(const std::string& lignesEntete, bool returnPath
     message.DateAffichee = FormaterDateEntete(entete.Date);
     message.TypeContenu = entete.Charset + "/" + entete.TypeMedia + "/" + entete.EncodageTransfert;
     message.Multipart = AnsiLowerCase(entete.TypeMedia).find("multipart") != std::string::npos;
+    message.Authentification = VerdictDeConfiance(entete.Lignes, authServId);
     return message;
 }

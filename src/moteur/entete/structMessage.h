@@ -1,6 +1,8 @@
 #pragma once
 // Résumé décodé de l'en-tête d'un message nouveau trouvé sur un serveur : ce que testent les
 // filtres, ce que montrent la liste des messages, la fenêtre d'interception et l'historique.
+#include "ResultatsAuthentification.h"
+
 #include <string>
 
 struct structMessage {
@@ -16,4 +18,6 @@ struct structMessage {
     long long Taille = 0;          // en octets
     std::string TypeContenu;       // "jeu de caractères/type/codage de transfert"
     bool Multipart = false;        // le type de contenu contient "multipart"
+    // Ce que dit de l'expéditeur le serveur de confiance de la boîte (Authentication-Results).
+    VerdictAuthentification Authentification;
 };

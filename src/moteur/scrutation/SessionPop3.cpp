@@ -147,7 +147,9 @@ bool SessionPop3::traiterMessage(int numero, int& supprimes) {
         signalerErreurServeur("\" avec message d'UIDL : " + uidl);
         return false;
     }
-    structMessage message = ConstruireMessage(tamponEntete_, contexte_.etat.Parametres.FromReturnPath == 1);
+    const structBoite* boite = contexte_.boites.BoiteDeLigne(ligneBoite());
+    structMessage message = ConstruireMessage(tamponEntete_, contexte_.etat.Parametres.FromReturnPath == 1,
+                                              boite ? boite->AuthServId : std::string());
     tamponEntete_.clear();
     message.Uidl = uidl;
     message.NumeroMsg = numero - supprimes;

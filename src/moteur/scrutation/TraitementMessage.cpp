@@ -29,6 +29,7 @@ ReglesClassement regles(const ParametresGlobaux& p) {
     r.SujetVide = p.SujetVide;
     r.DestAVide = p.DestAVide;
     r.DestPasArobase = p.DestPasArobase;
+    r.RejetDmarc = p.RejetDmarc;
     r.ExpEtSujetDetruire = p.ExpEtSujetDetruire;
     r.RejetInex = p.RejetInex;
     r.AvantRejetInex = p.AvantRejetInex;
@@ -86,6 +87,9 @@ void ListerMessage(ContexteMoteur& contexte, ClientPop3& client, const std::stri
     ligne.Colonnes[ColDestinataireA] = DecoderTexteEntete(message.ChampA) + c.MarquesFiltres[MarqueA];
     ligne.Colonnes[ColDestinataireCc] = message.ChampCc + c.MarquesFiltres[MarqueCc];
     ligne.Icone = iconeDuMessage(contexte, message, c);
+    const Verdict verdict = message.Authentification.Global();
+    ligne.Authentification = verdict == Verdict::Reussi ? 1 : verdict == Verdict::Echoue ? -1 : 0;
+    ligne.TexteAuthentification = TexteAuthentification(message.Authentification);
     if (c.Ami && !p.SonAmi.empty() && p.Son) contexte.ui.JouerSon(p.SonAmi, SonSysteme::NouveauMessage);
     const int index = contexte.messages.Ajouter(std::move(ligne));
     contexte.ui.MontrerMessage(index);

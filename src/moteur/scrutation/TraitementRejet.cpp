@@ -50,6 +50,8 @@ ResultatInterception intercepter(ContexteMoteur& contexte, const std::string& la
     d.Copie = champOuVide(m.ChampCc, c.MarquesFiltres[MarqueCc], c.DestinataireVide);
     d.Taille = FormaterEntier(m.Taille, ".") + Chaine(1019);
     d.Date = Chaine(1020) + m.DateAffichee;
+    d.Authentification = TexteAuthentification(m.Authentification);
+    d.RougeAuthentification = m.Authentification.Dmarc == Verdict::Echoue;
     d.RougeExpediteur = c.Causes[MarqueExpediteur];
     d.RougeSujet = c.Causes[MarqueSujet];
     d.RougeDestinataires = c.Causes[MarqueA];
@@ -76,6 +78,7 @@ RejetAHistoriser rejetAHistoriser(const std::string& label, const structMessage&
     r.MarqueA = c.MarquesFiltres[MarqueA];
     r.MarqueCc = c.MarquesFiltres[MarqueCc];
     r.ExpediteurInexistant = c.ExpediteurInexistant;
+    r.DmarcEchoue = c.ActionDmarc != ' ';
     r.FiltreExpediteur = c.FiltreExpediteur.Present() && !c.FiltreExpediteur.Filtre.Ami;
     r.FiltreSujet = c.FiltreSujet.Present() && !c.FiltreSujet.Filtre.Ami;
     r.ResultatExclusif = c.ResultatExclusif;
@@ -121,7 +124,23 @@ void supprimer(ContexteMoteur& contexte, ClientPop3& client, const std::string& 
                                       m.ChampCc + "\" d'UIDL : " + m.Uidl + " supprim\xE9 du serveur");
 }
 
+// La réponse que le filtre demande ; avec « ne répondre qu'aux expéditeurs authentifiés », un
+// expéditeur sans verdict qui passe n'en reçoit pas : l'adresse a pu être usurpée.
+void repondre(ContexteMoteur& contexte, const std::string& pendant, const structMessage& m) {
+    if (contexte.etat.Parametres.RepondreAuthentifies && !m.Authentification.Authentifie()) {
+        contexte.ui.EcrireStatut(0, Chaine(90663) + m.ExpediteurTeste + Chaine(90664));
+        contexte.ui.EcrireDebug(2701, "R\xE9" "ponse supprim\xE9" "e : " + TexteAuthentification(m.Authentification));
+        return;
+    }
+    EnvoyerReponse(contexte, pendant, m.ExpediteurTeste, m.ChampA, m.ChampCc, m.SujetDecode);
+}
+
 } // namespace
+
+std::string TexteAuthentification(const VerdictAuthentification& v) {
+    const std::string methode = v.Methode();
+    return Chaine(90665) + (methode.empty() ? std::string() : methode + " ") + v.Texte();
+}
 
 std::string CompterFiltres(ListesFiltres& listes, const ResultatClassement& classement) {
     std::string pendant;
@@ -165,7 +184,7 @@ void TraiterRejet(ContexteMoteur& contexte, ClientPop3& client, const std::strin
     ++supprimes;
     decompterBoite(contexte, client);
     elaguer(contexte);
-    if (!pendant.empty() && pendant[0] != 'N') EnvoyerReponse(contexte, pendant, m.ExpediteurTeste, m.ChampA, m.ChampCc, m.SujetDecode);
+    if (!pendant.empty() && pendant[0] != 'N') repondre(contexte, pendant, m);
     if (p.AlerteVisuelleRejet && (c.Decision == 'r' || (c.Decision == 'd' && interception.SecondesRestantes == -1)))
         contexte.ui.BulleRejet(Chaine(1030) + FormaterDateHeure(std::time(nullptr)),
                                Chaine(1032) + m.ExpediteurTeste + Chaine(1033) + m.SujetTeste);

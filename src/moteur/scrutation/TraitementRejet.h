@@ -9,6 +9,9 @@
 
 class ClientPop3;
 
+// "Authentification : DMARC pass", "... none" : le verdict montré d'un message.
+std::string TexteAuthentification(const VerdictAuthentification& v);
+
 // Ajoute un au compteur de chaque ligne de rejet retenue ; rend le `Pendant` de la dernière
 // (destinataire, sinon sujet, sinon expéditeur), vide sans ligne retenue.
 std::string CompterFiltres(ListesFiltres& listes, const ResultatClassement& classement);

@@ -20,6 +20,9 @@ struct structBoite {
     bool AppliqueRejets = true;
     bool Ssl = false;
     int Port = 110;
+    // Identifiant du serveur du fournisseur dont l'en-tête Authentication-Results fait foi ;
+    // vide : aucun n'est cru.
+    std::string AuthServId;
 };
 
 // Colonnes d'une ligne de boîte (la colonne 0 est le nom de la boîte).

@@ -73,6 +73,7 @@ ParametresBoite ParametresDeLigne(const LigneBoite& ligne) {
     p.Demarrage = boite.Demarrage;
     p.Apop = boite.Apop;
     p.AppliqueRejets = boite.AppliqueRejets;
+    p.AuthServId = boite.AuthServId;
     return p;
 }
 
@@ -90,6 +91,7 @@ void ReglerBoite(structBoite& boite, const ParametresBoite& p, const QSslConfigu
     boite.AppliqueRejets = p.AppliqueRejets;
     boite.Ssl = p.Ssl;
     boite.Port = p.Port;
+    boite.AuthServId = p.AuthServId;
 }
 
 LigneBoite CreerLigneBoite(const ParametresBoite& p, const ContexteCreationBoite& contexte) {

@@ -51,6 +51,7 @@ void MaintenanceBoites::CreerBoite(const ParametresBoite& valeurs) {
         ini_.EcrireBooleen(s, "Pop3APOP", p.Apop);
         ini_.EcrireBooleen(s, "Pop3SSL", p.Ssl);
         ini_.EcrireEntier(s, "Pop3Port", p.Port);
+        ini_.EcrireTexte(s, "AuthServId", p.AuthServId);
         if (!lot.Terminer()) contexte_.ui.EcrireStatut(0, Chaine(90002) + s);
     }
     contexte_.etat.SectionsBoites.push_back(s);
@@ -100,6 +101,7 @@ void MaintenanceBoites::ecrireSection(const ParametresBoite& p) {
     ini_.EcrireTexte(s, "DestUnique", p.DestUnique);
     ini_.EcrireEntier(s, "TypeRejet", p.TypeRejet);
     ini_.EcrireEntier(s, "NatureRejet", p.NatureRejet);
+    ini_.EcrireTexte(s, "AuthServId", p.AuthServId);
     if (!lot.Terminer()) contexte_.ui.EcrireStatut(0, Chaine(90002) + s);
 }
 

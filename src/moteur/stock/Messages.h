@@ -33,6 +33,10 @@ struct LigneMessage {
     std::array<std::string, NbColonnesMessage> Colonnes;  // Colonnes[0] : "N° Msg"
     int Icone = 0;
     QPointer<ClientPop3> Client;  // client de la boîte d'où vient le message
+    // Verdict du serveur de confiance sur l'expéditeur : 0 aucun, 1 authentifié, -1 en échec ;
+    // et son texte ("Authentification : DMARC pass").
+    int Authentification = 0;
+    std::string TexteAuthentification;
 
     const std::string& Caption() const { return Colonnes[0]; }
 };
