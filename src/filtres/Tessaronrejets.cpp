@@ -79,6 +79,12 @@ TFormRejets::TFormRejets(EtatProgramme& etat, FichierIni& ini, QWidget* parent)
     edition_->Dialogue().SurAide = [this](const std::string& sujet) {
         if (SurAide) SurAide(sujet);
     };
+    edition_->Dialogue().SurJokers = [this] {
+        if (SurJokers)
+            SurJokers();
+        else if (edition_->Dialogue().Bip)
+            edition_->Dialogue().Bip();
+    };
 
     ListesFiltres& listes = etat_.Listes;
     ListeFiltres* filtres[] = {&listes.ListeExpediteurs, &listes.ListeSujets, &listes.ListeDestinataires};

@@ -104,6 +104,9 @@ public:
     std::function<void()> SurEnregistrerListes;
     // Sujet d'aide à ouvrir ("historique", "gestion_filtres").
     std::function<void(const std::string& sujet)> SurAide;
+    // Gestionnaire des jokers perso, ouvert en modal par le bouton des jokers de l'éditeur de
+    // filtre ; vide, ce bouton ne fait qu'un bip.
+    std::function<void()> SurJokers;
     // Journal de débogage de la fenêtre principale (numéro, texte) ; vide : rien n'est noté.
     std::function<void(int numero, const std::string& texte)> Journal;
     // Touches tenues au moment d'une commande ; par défaut l'état réel du clavier.
