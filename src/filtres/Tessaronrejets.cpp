@@ -2,6 +2,7 @@
 #include "Tessaronrejets.h"
 
 #include "dialogues/PlacementFenetre.h"
+#include "filtres/PanneauReponse.h"
 #include "filtres/Tessaron6.h"
 
 #include "ModeleHistorique.h"
@@ -104,8 +105,8 @@ TFormRejets::TFormRejets(EtatProgramme& etat, FichierIni& ini, QWidget* parent)
     pages_ = new QStackedWidget(this);
     for (int k = 0; k < 3; ++k)
         pages_->addWidget(construirePageFiltres(k));
-    // Les panneaux de la réponse et de l'expéditeur inexistant viendront occuper ces deux pages.
-    pages_->addWidget(new QWidget(pages_));
+    pages_->addWidget(construirePageReponse(ini));
+    // Le panneau de l'expéditeur inexistant viendra occuper cette page.
     pages_->addWidget(new QWidget(pages_));
     pages_->addWidget(construirePageHistorique());
     disposition->addWidget(pages_, 1);
@@ -119,6 +120,18 @@ TFormRejets::TFormRejets(EtatProgramme& etat, FichierIni& ini, QWidget* parent)
 }
 
 TFormRejets::~TFormRejets() = default;
+
+QWidget* TFormRejets::construirePageReponse(FichierIni& ini) {
+    panneauReponse_ = new PanneauReponse(etat_, ini, pages_);
+    panneauReponse_->SurFermer = [this] { fermer(false); };
+    panneauReponse_->SurAide = [this](const std::string& sujet) {
+        if (SurAide) SurAide(sujet);
+    };
+    panneauReponse_->Journal = [this](int numero, const std::string& texte) {
+        if (Journal) Journal(numero, texte);
+    };
+    return panneauReponse_;
+}
 
 QTreeView* TFormRejets::creerVue(ModeleListe* modele, bool plusieurs) {
     auto* vue = new QTreeView(this);

@@ -65,8 +65,8 @@ public:
         Aide,
         Fermer
     };
-    // Les trois règles globales à quatre actions.
-    enum Regle { RegleSujetVide = 0, RegleDestAVide = 1, RegleDestPasArobase = 2 };
+    // Les quatre règles globales à quatre actions.
+    enum Regle { RegleSujetVide = 0, RegleDestAVide = 1, RegleDestPasArobase = 2, RegleDmarc = 3 };
 
     TFormRejets(EtatProgramme& etat, FichierIni& ini, QWidget* parent = nullptr);
     ~TFormRejets() override;
@@ -149,6 +149,7 @@ public:
     QWidget* PanneauHistorique() const { return panneauHisto_; }
     QWidget* PanneauBas() const { return panneauBas_; }
     QLabel* LegendeMotsMultiples() const { return legendeMotsMultiples_; }
+    class PanneauReponse* Reponse() const { return panneauReponse_; }
 
 protected:
     void closeEvent(QCloseEvent* evenement) override;
@@ -160,6 +161,7 @@ private:
     QWidget* construirePanneauLettres();
     QWidget* construirePanneauBas();
     QWidget* construirePageFiltres(int onglet);
+    QWidget* construirePageReponse(FichierIni& ini);
     void construireMenuListe();
     void construireRaccourcis();
     void appliquerGeometrieInitiale();
@@ -217,6 +219,7 @@ private:
     ModeleHistorique* modeleHisto_ = nullptr;
     QTreeView* vueHisto_ = nullptr;
 
+    class PanneauReponse* panneauReponse_ = nullptr;
     QWidget* panneauLettres_ = nullptr;
     QWidget* lettresDestinataires_ = nullptr;
     QLabel* legendeMotsMultiples_ = nullptr;
@@ -242,7 +245,7 @@ private:
     QAction* entreeModifier_ = nullptr;
     std::vector<QShortcut*> raccourcisFiltres_; // Inser, Suppr, Entrée : onglets 0 à 2
 
-    std::array<QComboBox*, 3> actions_{};
+    std::array<QComboBox*, 4> actions_{};
     QCheckBox* caseExpEtSujet_ = nullptr;
     QButtonGroup* champExpediteur_ = nullptr;
     QCheckBox* caseNbLig_ = nullptr;

@@ -67,6 +67,15 @@ QWidget* TFormRejets::construireOptionsExpediteur() {
     regle->addWidget(new QLabel(QStringLiteral("Si l'expéditeur ET le sujet sont tous les deux en"), zone));
     caseExpEtSujet_ = new QCheckBox(zone);
     regle->addWidget(caseExpEtSujet_);
+    // Quand le serveur de confiance de la boîte dit que l'authentification DMARC échoue.
+    auto* dmarc = new QHBoxLayout;
+    dmarc->addWidget(new QLabel(QStringLiteral("Si DMARC échoue : "), zone));
+    actions_[RegleDmarc] = choixAction(zone);
+    actions_[RegleDmarc]->setToolTip(QStringLiteral("D'après l'en-tête Authentication-Results du serveur de "
+                                                    "confiance de la boîte (voir ses paramètres avancés)"));
+    dmarc->addWidget(actions_[RegleDmarc]);
+    dmarc->addStretch();
+    regle->addLayout(dmarc);
     d->addLayout(regle);
     d->addStretch();
     auto* groupe = new QGroupBox(QStringLiteral("Champ Expéditeur à tester"), zone);
@@ -84,6 +93,9 @@ QWidget* TFormRejets::construireOptionsExpediteur() {
     d->addWidget(groupe);
     connect(caseExpEtSujet_, &QCheckBox::toggled, this,
             [this](bool coche) { etat_.Parametres.ExpEtSujetDetruire = coche; });
+    connect(actions_[RegleDmarc], &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) etat_.Parametres.RejetDmarc = index;
+    });
     connect(champExpediteur_, &QButtonGroup::idClicked, this, &TFormRejets::ChampExpediteurClick);
     return zone;
 }
@@ -164,10 +176,11 @@ void TFormRejets::RelireOptions() {
     p.SujetVide = actionValide(p.SujetVide);
     p.DestAVide = actionValide(p.DestAVide);
     p.DestPasArobase = actionValide(p.DestPasArobase);
+    p.RejetDmarc = actionValide(p.RejetDmarc);
     p.FromReturnPath = p.FromReturnPath == 0 ? 0 : 1;
     p.NbHisto = std::clamp(p.NbHisto, kMinConserve, kMaxConserve);
     p.NbHistoDate = std::clamp(p.NbHistoDate, kMinConserve, kMaxConserve);
-    const int valeurs[] = {p.SujetVide, p.DestAVide, p.DestPasArobase};
+    const int valeurs[] = {p.SujetVide, p.DestAVide, p.DestPasArobase, p.RejetDmarc};
     for (std::size_t k = 0; k < actions_.size(); ++k) {
         const QSignalBlocker bloque(actions_[k]);
         actions_[k]->setCurrentIndex(valeurs[k]);
