@@ -2,6 +2,7 @@
 #include "Tessaronrejets.h"
 
 #include "dialogues/PlacementFenetre.h"
+#include "filtres/PanneauInexistant.h"
 #include "filtres/PanneauReponse.h"
 #include "filtres/Tessaron6.h"
 
@@ -106,7 +107,7 @@ TFormRejets::TFormRejets(EtatProgramme& etat, FichierIni& ini, QWidget* parent)
     for (int k = 0; k < 3; ++k)
         pages_->addWidget(construirePageFiltres(k));
     pages_->addWidget(construirePageReponse(ini));
-    // Le panneau de l'expéditeur inexistant viendra occuper cette page.
+    // La page de l'expéditeur inexistant est posée par PoserPanneauInexistant.
     pages_->addWidget(new QWidget(pages_));
     pages_->addWidget(construirePageHistorique());
     disposition->addWidget(pages_, 1);
@@ -120,6 +121,23 @@ TFormRejets::TFormRejets(EtatProgramme& etat, FichierIni& ini, QWidget* parent)
 }
 
 TFormRejets::~TFormRejets() = default;
+
+// La page de l'expéditeur inexistant vient de la fenêtre principale, qui a le moteur ; sa
+// fermeture passe par la règle du port de l'onglet Réponse.
+void TFormRejets::PoserPanneauInexistant(PanneauInexistant* panneau) {
+    QWidget* ancienne = pages_->widget(OngletInexistant);
+    pages_->insertWidget(OngletInexistant, panneau);
+    pages_->removeWidget(ancienne);
+    delete ancienne;
+    panneauInexistant_ = panneau;
+    panneau->RegleDuPort = [this] { return panneauReponse_->RegleDuPort(); };
+    panneau->SurFermer = [this] { fermer(false); };
+    panneau->SurAide = [this](const std::string& sujet) {
+        if (SurAide) SurAide(sujet);
+    };
+    panneau->Charger();
+    if (OngletCourant() == OngletInexistant) TabControl1Change(OngletInexistant);
+}
 
 QWidget* TFormRejets::construirePageReponse(FichierIni& ini) {
     panneauReponse_ = new PanneauReponse(etat_, ini, pages_);
@@ -386,6 +404,7 @@ void TFormRejets::TabControl1Change(int onglet) {
         r->setEnabled(filtres);
     if (onglet == OngletExpediteurs) relibellerExpEtSujet();
     if (onglet == OngletSujets || onglet == OngletDestinataires) relibellerActions();
+    if (onglet == OngletInexistant && panneauInexistant_) panneauInexistant_->Montrer();
     actualiserBoutons();
     donnerFocusListe();
 }

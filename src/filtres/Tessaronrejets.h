@@ -150,6 +150,9 @@ public:
     QWidget* PanneauBas() const { return panneauBas_; }
     QLabel* LegendeMotsMultiples() const { return legendeMotsMultiples_; }
     class PanneauReponse* Reponse() const { return panneauReponse_; }
+    class PanneauInexistant* Inexistant() const { return panneauInexistant_; }
+    // Pose la page de l'onglet « Exp. inexistant » (construite par la fenêtre principale).
+    void PoserPanneauInexistant(class PanneauInexistant* panneau);
 
 protected:
     void closeEvent(QCloseEvent* evenement) override;
@@ -220,6 +223,7 @@ private:
     QTreeView* vueHisto_ = nullptr;
 
     class PanneauReponse* panneauReponse_ = nullptr;
+    class PanneauInexistant* panneauInexistant_ = nullptr;
     QWidget* panneauLettres_ = nullptr;
     QWidget* lettresDestinataires_ = nullptr;
     QLabel* legendeMotsMultiples_ = nullptr;

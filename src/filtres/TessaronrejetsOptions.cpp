@@ -5,6 +5,7 @@
 
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
+#include "filtres/PanneauInexistant.h"
 #include "moteur/contexte/EtatProgramme.h"
 
 #include <QButtonGroup>
@@ -216,6 +217,7 @@ void TFormRejets::relibellerExpEtSujet() {
 void TFormRejets::DelaiChange() {
     relibellerActions();
     relibellerExpEtSujet();
+    if (panneauInexistant_) panneauInexistant_->Montrer();
 }
 
 QAbstractButton* TFormRejets::ChoixChampExpediteur(int valeur) const {

@@ -12,7 +12,9 @@
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "donnees/FichiersListes.h"
+#include "filtres/PanneauInexistant.h"
 #include "filtres/Tessaronrejets.h"
+#include "moteur/verification/AdresseDns.h"
 #include "moteur/stock/ChargerBoites.h"
 #include "moteur/stock/MaintenanceBoites.h"
 #include "moteur/actions/SuppressionsDifferees.h"
@@ -507,7 +509,12 @@ void TForm1::DemarrageSuite() {
             QMessageBox::critical(this, depuisCp1252(titre), depuisCp1252(texte));
         });
     formRejets_->ListesChargees();
-    etat_.ServeurDNS = etat_.Parametres.IPDns;
+    formRejets_->Inexistant()->ChargerDns();
+    // Seule une adresse IPv4 sert de serveur DNS : une autre valeur est ignorée (le résolveur du
+    // système la remplace à la première vérification) et l'historique d'état le dit.
+    const std::optional<std::string> dns = LireAdresseDns(etat_.Parametres.IPDns);
+    etat_.ServeurDNS = dns.value_or(std::string());
+    if (!dns) EcrireStatut(0, Chaine(90749) + etat_.Parametres.IPDns);
     // Avec la vérification des expéditeurs active, les compteurs Ex/Inex s'affichent d'emblée.
     if (etat_.Parametres.RejetInex && !barre_->AfficheStatsDns()) barre_->BasculerStatsDns();
     BasculerFiltres(etat_.Parametres.FiltresActifs);

@@ -127,6 +127,7 @@ public:
     void OuvrirParametres();
     void OuvrirRestauration();
     void OuvrirAPropos();
+    void OuvrirJokers();
     TFParam* FenetreParametres() const { return formParam_; }
     TFormRestaur* FenetreRestauration() const { return formRestaur_; }
     TApropos* FenetreAPropos() const { return apropos_; }
@@ -252,6 +253,7 @@ private:
     TFParam* formParam_ = nullptr;
     TFormRestaur* formRestaur_ = nullptr;
     TApropos* apropos_ = nullptr;
+    class TFormJoker* formJoker_ = nullptr;
     Sons sons_;
     TFormRejets* formRejets_ = nullptr;
     IconeTray* tray_ = nullptr;

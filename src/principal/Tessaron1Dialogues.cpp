@@ -26,6 +26,7 @@ void TForm1::creerFenetreParametres() {
     formParam_->EtatProtection = [this] { return !etat_.MotDePasseDemarrage.empty(); };
     formParam_->SurBasculerProtection = [this] { return Protegerparmotdepasse(); };
     formParam_->SurRestaurer = [this] { OuvrirRestauration(); };
+    formParam_->SurJokers = [this] { OuvrirJokers(); };
     formParam_->SurAide = [this] { afficherAideEnLigne(QStringLiteral("parametres")); };
     formParam_->SurDelaiChange = [this] { formRejets_->DelaiChange(); };
     formParam_->SurCouleur = [this](std::uint32_t couleur) { AppliquerCouleurListes(couleur); };

@@ -6,7 +6,10 @@
 #include "dialogues/Tessaron7.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
+#include "filtres/PanneauInexistant.h"
+#include "filtres/Tessaronjoker.h"
 #include "filtres/Tessaronrejets.h"
+#include "principal/BarreEtat.h"
 #include "moteur/actions/ActionsMessages.h"
 #include "moteur/actions/SuppressionsDifferees.h"
 
@@ -31,6 +34,21 @@ void TForm1::creerGestionnaireFiltres() {
     };
     // Le champ de l'expéditeur lu au démarrage donne la légende de la colonne des messages.
     formRejets_->RelireOptions();
+    auto* inexistant = new PanneauInexistant(contexte_);
+    // Le compteur " Ex= / Inex=" de la barre d'état suit la vérification des expéditeurs.
+    inexistant->SurActivation = [this](bool active) {
+        if (active != barre_->AfficheStatsDns()) barre_->BasculerStatsDns();
+    };
+    formRejets_->PoserPanneauInexistant(inexistant);
+    formJoker_ = new TFormJoker(etat_, ini_, this);
+    formJoker_->SurAide = [this](const std::string& sujet) { afficherAideEnLigne(QString::fromStdString(sujet)); };
+    formJoker_->EcrireStatut = [this](const std::string& texte) { EcrireStatut(0, texte); };
+    formRejets_->SurJokers = [this] { OuvrirJokers(); };
+}
+
+void TForm1::OuvrirJokers() {
+    EcrireDebug(4601, "Jokers Perso");
+    formJoker_->exec();
 }
 
 void TForm1::ouvrirGestionnaireFiltres(int onglet) {

@@ -168,8 +168,7 @@ void TForm1::SignalerListePerimee() {
     QMessageBox::warning(this, ChaineQ(1076), ChaineQ(1075));
 }
 
-// Menu de la liste des boîtes. La fenêtre des jokers perso n'est pas encore là : son entrée
-// reste grisée.
+// Menu de la liste des boîtes.
 void TForm1::ouvrirMenuBoites(const QPoint& position) {
     EcrireDebug(3201, "Menu de la liste des bo\xEE" "tes");
     const int ligne = ligneBoiteSelectionnee();
@@ -204,7 +203,8 @@ void TForm1::ouvrirMenuBoites(const QPoint& position) {
     QAction* restauration = entree(menu, QStringLiteral("Restauration"), {}, true, QStyle::SP_DialogResetButton);
     restauration->setStatusTip(QStringLiteral("Restaurer d'anciennes versions de fichiers"));
     connect(restauration, &QAction::triggered, this, [this] { OuvrirRestauration(); });
-    entree(menu, QStringLiteral("Jokers Perso"), {}, false, QStyle::SP_CustomBase);
+    connect(entree(menu, QStringLiteral("Jokers Perso"), {}, true, QStyle::SP_CustomBase), &QAction::triggered, this,
+            [this] { OuvrirJokers(); });
     menu.addSeparator();
     connect(entree(menu, QStringLiteral("Créer une boîte"), {}, true, QStyle::SP_FileIcon),
             &QAction::triggered, this, [this] { OuvrirEditeurBoite(ModeEditionBoite::Creation); });
