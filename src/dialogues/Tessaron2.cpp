@@ -84,6 +84,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     colonne->addLayout(grille);
     construireAvance();
     colonne->addWidget(GroupBox2);
+    construireAuthentification();
+    colonne->addWidget(GroupeAuthentification);
     auto* boutons = new QHBoxLayout;
     construireBoutons(boutons);
     colonne->addLayout(boutons);
@@ -228,6 +230,21 @@ void TForm2::construireAvance() {
     connect(CheckBoxExcl2, &QCheckBox::clicked, this, [this] { regleCliquee(CheckBoxExcl2); });
 }
 
+// Partie avancée : le serveur du fournisseur dont l'en-tête Authentication-Results est cru.
+void TForm2::construireAuthentification() {
+    GroupeAuthentification = new QGroupBox(QStringLiteral("Authentification des expéditeurs"), this);
+    auto* grille = new QGridLayout(GroupeAuthentification);
+    EditAuthServId = new QLineEdit(GroupeAuthentification);
+    EditAuthServId->setPlaceholderText(QStringLiteral("exemple : mx.fournisseur.fr (vide : aucun)"));
+    EditAuthServId->setToolTip(QStringLiteral(
+        "Le nom que le serveur de votre fournisseur écrit en tête de l'en-tête Authentication-Results "
+        "des messages reçus.\nSeul cet en-tête est cru : un autre peut avoir été écrit par l'expéditeur."));
+    grille->addWidget(etiquette(QStringLiteral("Serveur d'a&uthentification de confiance :"), EditAuthServId,
+                                GroupeAuthentification),
+                      0, 0);
+    grille->addWidget(EditAuthServId, 0, 1);
+}
+
 void TForm2::construireBoutons(QHBoxLayout* ligne) {
     BtnAvance = new QPushButton(ChaineQ(2012), this);
     BtnAvance->setToolTip(QStringLiteral("Paramètres avancés à utiliser avec précaution - consulter l'aide"));
@@ -257,7 +274,7 @@ void TForm2::PreparerCreation() {
     setWindowTitle(ChaineQ(1039));
     BtnOk->setText(ChaineQ(1040));
     rendreModifiable(true);
-    for (QLineEdit* zone : {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, EditDomaine, EditAdresseExcl})
+    for (QLineEdit* zone : {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, EditDomaine, EditAdresseExcl, EditAuthServId})
         zone->clear();
     Edit5->setText(QStringLiteral("300"));
     CheckBox1->setChecked(true);
@@ -304,6 +321,7 @@ void TForm2::remplir(const ParametresBoite& p, bool recenseDemar, bool modifiabl
     EditPortSSL->setText(QString::number(p.Port));
     EditAdresseExcl->clear();
     ListBoxAdresseExcl->clear();
+    EditAuthServId->setText(depuisCp1252(p.AuthServId));
     // "domaine,partie,partie..." : le domaine, puis une entrée de la liste par partie.
     const QStringList morceaux = depuisCp1252(p.DestUnique).split(u',');
     EditDomaine->setText(morceaux.value(0));
@@ -321,22 +339,22 @@ void TForm2::remplir(const ParametresBoite& p, bool recenseDemar, bool modifiabl
     CheckBoxAppliqueRejets->setChecked(p.AppliqueRejets);
     if (ListBoxAdresseExcl->count() == 0) ComboBoxTypeRej->setCurrentIndex(2);
     domaineChange();
-    basculerAvance(!EditDomaine->text().isEmpty());
+    basculerAvance(!EditDomaine->text().isEmpty() || !EditAuthServId->text().isEmpty());
     BitBtn2->setEnabled(false);
 }
 
 // En suppression, tout est en lecture seule et Annuler est le bouton par défaut.
 void TForm2::rendreModifiable(bool modifiable) {
     for (QLineEdit* zone : {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, Edit5, EditPortSSL, EditDomaine,
-                            EditAdresseExcl}) {
+                            EditAdresseExcl, EditAuthServId}) {
         zone->setReadOnly(!modifiable);
         QPalette palette = zone->palette();
         palette.setColor(QPalette::Base, modifiable ? QApplication::palette().color(QPalette::Base)
                                                     : QApplication::palette().color(QPalette::Window));
         zone->setPalette(palette);
     }
-    for (QWidget* controle :
-         std::initializer_list<QWidget*>{CheckBox1, CheckBoxAPOP, CheckBoxAppliqueRejets, CheckBoxSsl, GroupBox2})
+    for (QWidget* controle : std::initializer_list<QWidget*>{CheckBox1, CheckBoxAPOP, CheckBoxAppliqueRejets,
+                                                             CheckBoxSsl, GroupBox2, GroupeAuthentification})
         controle->setEnabled(modifiable);
     BtnOk->setDefault(modifiable);
     BtnCancel->setDefault(!modifiable);
@@ -367,6 +385,7 @@ void TForm2::BtnAvanceClick() {
 
 void TForm2::basculerAvance(bool montrer) {
     GroupBox2->setVisible(montrer);
+    GroupeAuthentification->setVisible(montrer);
     BtnAvance->setText(ChaineQ(montrer ? 2013 : 2012));
     avanceSuivant_ = !montrer;
     layout()->activate();
@@ -537,7 +556,8 @@ bool TForm2::verifierChamps() {
     } champs[] = {{EditLibelleBoite, "Libellé", ""},
                   {Edit1, "Serveur POP3", " "},
                   {Edit2, "Identifiant de messagerie", ""},
-                  {Edit3, "Mot de Passe", ""}};
+                  {Edit3, "Mot de Passe", ""},
+                  {EditAuthServId, "Serveur d'authentification de confiance", " ;"}};
     for (const auto& c : champs) {
         const std::string refus =
             RefusSaisie(c.zone->text(), QString::fromUtf8(c.nom), QString::fromUtf8(c.interdits));
@@ -586,6 +606,7 @@ ParametresBoite TForm2::Valeurs() const {
         parties.push_back(versCp1252(ListBoxAdresseExcl->item(i)->text()));
     p.DestUnique = ConstruireDestUnique(versCp1252(EditDomaine->text()), parties);
     p.TypeRejet = ComboBoxTypeRej->currentIndex();
+    p.AuthServId = versCp1252(EditAuthServId->text().trimmed());
     p.NatureRejet = (CheckBoxExcl1->isChecked() ? 1 : 0) + (RB1AutreDomaine->isChecked() ? 2 : 0) +
                     (CheckBoxExcl2->isChecked() ? 4 : 0) + (RB2AutreDomaine->isChecked() ? 8 : 0);
     return p;

@@ -79,6 +79,8 @@ public:
     QCheckBox* CheckBoxExcl2 = nullptr;
     QRadioButton* RB2MemeDomaine = nullptr;
     QRadioButton* RB2AutreDomaine = nullptr;
+    QGroupBox* GroupeAuthentification = nullptr;
+    QLineEdit* EditAuthServId = nullptr; // serveur dont l'en-tête Authentication-Results fait foi
     QPushButton* BtnAvance = nullptr;
     QPushButton* BtnOk = nullptr;
     QPushButton* BtnCancel = nullptr;
@@ -99,6 +101,7 @@ protected:
 private:
     void construireChamps(class QGridLayout* grille);
     void construireAvance();
+    void construireAuthentification();
     void construireBoutons(class QHBoxLayout* ligne);
     void remplir(const ParametresBoite& p, bool recenseDemar, bool modifiable);
     void rendreModifiable(bool modifiable);

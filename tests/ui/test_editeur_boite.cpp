@@ -32,6 +32,7 @@ ParametresBoite boiteExistante() {
     p.Demarrage = false;
     p.Apop = true;
     p.AppliqueRejets = false;
+    p.AuthServId = "mx.exemple.fr";
     return p;
 }
 
@@ -87,7 +88,8 @@ private:
                                                                      {"intervalle", f_->Edit5},
                                                                      {"port", f_->EditPortSSL},
                                                                      {"domaine", f_->EditDomaine},
-                                                                     {"adresse", f_->EditAdresseExcl}})
+                                                                     {"adresse", f_->EditAdresseExcl},
+                                                                     {"authentification", f_->EditAuthServId}})
             if (w == zone) return QString::fromLatin1(nom);
         return QStringLiteral("autre");
     }
@@ -160,6 +162,11 @@ private slots:
             << "passe2" << "mot\tde" << erreur + champ(90651, "Mot de Passe") << "passe";
         QTest::newRow("hors Windows-1252") << "identifiant" << "jean\u4E2D"
                                            << erreur + champ(90651, "Identifiant de messagerie") << "identifiant";
+        QTest::newRow("espace dans le serveur d'authentification")
+            << "authentification" << "mx exemple.fr"
+            << erreur + champ(90655, "Serveur d'authentification de confiance")
+                            .replace(QStringLiteral("%2"), QStringLiteral("espace"))
+            << "authentification";
         QTest::newRow("intervalle abc") << "intervalle" << "abc" << erreur + ChaineQ(2008) << "intervalle";
         QTest::newRow("intervalle 2^31") << "intervalle" << "2147483648" << erreur + ChaineQ(90653) << "intervalle";
         QTest::newRow("intervalle négatif") << "intervalle" << "-5" << erreur + ChaineQ(90653) << "intervalle";
@@ -193,6 +200,7 @@ private slots:
         if (champ == "identifiant") f_->Edit2->setText(valeur);
         if (champ == "intervalle") f_->Edit5->setText(valeur);
         if (champ == "port") f_->EditPortSSL->setText(valeur);
+        if (champ == "authentification") f_->EditAuthServId->setText(valeur);
         if (champ.startsWith(QStringLiteral("domaine"))) f_->EditDomaine->setText(valeur);
         if (champ == "domaine+adresse") f_->ListBoxAdresseExcl->addItem(QStringLiteral("jean"));
         if (champ == "adresses") f_->ListBoxAdresseExcl->addItem(valeur);
@@ -261,6 +269,7 @@ private slots:
         QCOMPARE(p.TypeRejet, 0);
         QCOMPARE(p.Intervalle, 600);
         QVERIFY(p.Ssl && p.Apop && !p.AppliqueRejets && !p.Demarrage);
+        QCOMPARE(p.AuthServId, std::string("mx.exemple.fr"));
     }
 
     void changerLaCasseDeSonPropreNomEstUnDoublon() {
@@ -278,10 +287,11 @@ private slots:
         ParametresBoite p = boiteExistante();
         p.NatureRejet = 0;
         p.DestUnique.clear();
+        p.AuthServId.clear();
         f_->PreparerModification(p, true);
         QVERIFY(f_->CheckBoxExcl1->isChecked() && !f_->CheckBoxExcl2->isChecked());
         QVERIFY(f_->RB1MemeDomaine->isChecked());
-        // Sans destinataires : type de rejet 2, partie avancée cachée.
+        // Sans destinataires ni serveur d'authentification : type de rejet 2, partie avancée cachée.
         QCOMPARE(f_->ComboBoxTypeRej->currentIndex(), 2);
         QVERIFY(!f_->AvanceVisible());
     }
