@@ -226,8 +226,7 @@ void TForm6::construireMotif(QVBoxLayout* colonne) {
     motif_->setMinimumWidth(360);
     etiquetteMotif_->setBuddy(motif_);
 
-    // Le gestionnaire des jokers perso n'existe pas encore : sans rappel, le bouton fait
-    // seulement entendre un bip.
+    // Sans rappel (gestionnaire des jokers perso absent), le bouton fait seulement entendre un bip.
     btnJokers_ = new QToolButton(this);
     btnJokers_->setText(QStringLiteral("*?"));
     btnJokers_->setToolTip(QStringLiteral("Gestion des jokers perso"));

@@ -33,6 +33,7 @@ void BancMoteur::Charger(const std::vector<DefinitionBoite>& definitions) {
         ini_->EcrireEntier(s, "Intervalle", d.intervalle);
         ini_->EcrireBooleen(s, "Pop3Demar", d.demarrage);
         ini_->EcrireEntier(s, "TimeOut", d.timeout);
+        if (!d.authServId.empty()) ini_->EcrireTexte(s, "AuthServId", d.authServId);
     }
     ContexteCreationBoite creation;
     creation.proprietaire = proprietaire_.get();

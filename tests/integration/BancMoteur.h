@@ -28,6 +28,7 @@ struct DefinitionBoite {
     int timeout = 10;
     std::string hote = "127.0.0.1";
     int port = 0;            // 0 : le port du serveur de test (POP3 ou POP3S)
+    std::string authServId;  // serveur de confiance pour Authentication-Results
 };
 
 class BancMoteur : public ::testing::Test {

@@ -225,6 +225,85 @@ TEST_F(RejetsTest, SonsEtAnimationSelonCeQuiAEteListe) {
     EXPECT_TRUE(ui_.animation);
 }
 
+// Messages du Dovecot de test porteurs d'en-têtes Authentication-Results : celui du serveur de
+// confiance de la boîte (le plus haut), un autre plus bas ou d'un autre serveur, non crus.
+class AuthentificationTest : public RejetsTest {
+protected:
+    static std::string authentifie(const std::string& from, const std::string& sujet, const std::string& entetes) {
+        return entetes + message(from, sujet);
+    }
+    void deposer(const std::string& u, const std::string& suffixe) {
+        ViderBoite(u);
+        DeposerBrut(u, authentifie("passe-" + suffixe + "@bon.test", "offre bon",
+                                   "Authentication-Results: mx.confiance.test;\r\n spf=pass; dmarc=pass\r\n"));
+        DeposerBrut(u, authentifie("echec-" + suffixe + "@usurpe.test", "offre usurpe",
+                                   "Authentication-Results: mx.confiance.test; dmarc=fail (p=reject)\r\n"
+                                   "Authentication-Results: mx.confiance.test; dmarc=pass\r\n"));
+        DeposerBrut(u, authentifie("inconnu-" + suffixe + "@ailleurs.test", "offre inconnue",
+                                   "Authentication-Results: autre.test; dmarc=pass\r\n"));
+    }
+    int ligneDe(const std::string& sujetDebut) const {
+        for (int i = 0; i < messages_.Nombre(); ++i)
+            if (messages_.Ligne(i).Colonnes[ColSujet].starts_with(sujetDebut)) return i;
+        return -1;
+    }
+};
+
+TEST_F(AuthentificationTest, VerdictsMontresEtRegleDmarc) {
+    const std::string u = Utilisateur(42);
+    deposer(u, std::to_string(getpid()));
+    etat_.Parametres.RejetDmarc = 0; // rejeter d'office
+    Charger({{.label = "Auth", .utilisateur = u, .authServId = "MX.Confiance.Test"}});
+
+    Interroger(0);
+
+    // Seul le message dont le serveur de confiance dit que DMARC échoue est rejeté.
+    EXPECT_EQ(messages_.Nombre(), 2);
+    ASSERT_EQ(etat_.Listes.Historique.Lignes.size(), 1u);
+    const structHisto& rejete = etat_.Listes.Historique.Lignes[0];
+    EXPECT_TRUE(rejete.Expediteur.starts_with("echec-")) << rejete.Expediteur;
+    EXPECT_EQ(rejete.Expediteur.back(), kMarqueDmarc);
+    const int bon = ligneDe("offre bon"), inconnu = ligneDe("offre inconnue");
+    ASSERT_GE(bon, 0);
+    ASSERT_GE(inconnu, 0);
+    EXPECT_EQ(messages_.Ligne(bon).Authentification, 1);
+    EXPECT_EQ(messages_.Ligne(bon).TexteAuthentification, Chaine(90665) + "DMARC pass");
+    EXPECT_EQ(messages_.Ligne(inconnu).Authentification, 0);
+    EXPECT_EQ(messages_.Ligne(inconnu).TexteAuthentification, Chaine(90665) + "none");
+}
+
+// Sans serveur de confiance pour la boîte, aucun verdict : la règle ne touche à rien.
+TEST_F(AuthentificationTest, SansServeurDeConfianceRienNEstCru) {
+    const std::string u = Utilisateur(50);
+    deposer(u, std::to_string(getpid()));
+    etat_.Parametres.RejetDmarc = 0;
+    Charger({{.label = "Sans", .utilisateur = u}});
+    Interroger(0);
+    EXPECT_EQ(messages_.Nombre(), 3);
+    EXPECT_TRUE(etat_.Listes.Historique.Lignes.empty());
+}
+
+// « Ne répondre qu'aux expéditeurs authentifiés » : la réponse part vers l'expéditeur dont le
+// verdict passe, jamais vers celui qui échoue ni vers celui qui n'en a pas.
+TEST_F(AuthentificationTest, ReponseReserveeAuxExpediteursAuthentifies) {
+    const std::string u = Utilisateur(43);
+    const std::string suffixe = std::to_string(getpid());
+    deposer(u, suffixe);
+    etat_.Listes.ListeSujets.Lignes = {rejet("\xB6offre", "R", "oa")};
+    etat_.Parametres.RepondreAuthentifies = true;
+    reponsesVersLeServeurDeTest();
+    Charger({{.label = "Rep", .utilisateur = u, .authServId = "mx.confiance.test"}});
+
+    Interroger(0);
+
+    EXPECT_TRUE(ui_.erreurs.empty());
+    EXPECT_EQ(messages_.Nombre(), 0);
+    EXPECT_EQ(MessagesSmtpPour("passe-" + suffixe + "@bon.test").size(), 1u);
+    EXPECT_TRUE(MessagesSmtpPour("echec-" + suffixe + "@usurpe.test").empty());
+    EXPECT_TRUE(MessagesSmtpPour("inconnu-" + suffixe + "@ailleurs.test").empty());
+    EXPECT_EQ(ui_.compter(Chaine(90663)), 2);
+}
+
 struct CasReponse {
     const char* nom;
     std::string pendant;

@@ -386,7 +386,7 @@ private slots:
         QVERIFY(temoins.messages[0].startsWith(
             QStringLiteral("Ces paramètres nécéssitent que les options de l'onglet\r\"Réponse\"")));
 
-        // Pas encore de gestionnaire des jokers perso : un bip seulement.
+        // Sans rappel SurJokers : un bip seulement.
         QCOMPARE(f.BoutonJokers()->toolTip(), QStringLiteral("Gestion des jokers perso"));
         QTest::mouseClick(f.BoutonJokers(), Qt::LeftButton);
         QCOMPARE(temoins.bips, 1);

@@ -826,6 +826,7 @@ private slots:
         p.SujetVide = 7; // hors des choix : le défaut
         p.DestAVide = 0;
         p.DestPasArobase = 1;
+        p.RejetDmarc = -2; // hors des choix : le défaut
         p.DelaiRejeterGarder = 30;
         ouvrir(1);
         TFormRejets& f = *f_;
@@ -843,6 +844,10 @@ private slots:
         QCOMPARE(p.SujetVide, 1);
         f.ChoixAction(TFormRejets::RegleDestPasArobase)->setCurrentIndex(2);
         QCOMPARE(p.DestPasArobase, 2);
+        QCOMPARE(p.RejetDmarc, 3);
+        QCOMPARE(f.ChoixAction(TFormRejets::RegleDmarc)->currentIndex(), 3);
+        f.ChoixAction(TFormRejets::RegleDmarc)->setCurrentIndex(0);
+        QCOMPARE(p.RejetDmarc, 0);
 
         // Le délai change : libellés refaits sur les onglets 1 et 2, choix gardés.
         p.DelaiRejeterGarder = 45;

@@ -215,6 +215,8 @@ private slots:
         d.Sujet = "\xe9t\xe9 <b>gratuit</b> & co";
         d.RougeSujet = true;
         d.RougeCopie = true;
+        d.Authentification = Chaine(90665) + "DMARC fail";
+        d.RougeAuthentification = true;
         intercepter(f, d, [&] {
             QCOMPARE(f.windowTitle(), QStringLiteral("Tessaron - Interception d'un rejet sur Perso"));
             QCOMPARE(f.GroupeRaison()->title(), ChaineQ(1017));
@@ -225,6 +227,8 @@ private slots:
             QCOMPARE(f.Etiquette(C::Copie)->text(), QStringLiteral("<Destinataire vide>"));
             QCOMPARE(f.Etiquette(C::Taille)->text(), QStringLiteral("1.234 octets."));
             QCOMPARE(f.Etiquette(C::Date)->text(), QStringLiteral("émis le 01/02/2024 10:11:12"));
+            QCOMPARE(f.Etiquette(C::Authentification)->text(), QStringLiteral("Authentification : DMARC fail"));
+            QCOMPARE(couleur(f.Etiquette(C::Authentification)), QColor(Qt::red));
             for (C champ :
                  {C::Rejet, C::Expediteur, C::Sujet, C::Destinataires, C::Copie, C::Taille, C::Date})
                 QVERIFY(f.Etiquette(champ)->font().bold());
