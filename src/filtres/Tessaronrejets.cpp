@@ -64,8 +64,12 @@ QPushButton* bouton(QWidget* parent, const QString& texte, const QString& bulle)
     auto* b = new QPushButton(texte, parent);
     b->setToolTip(bulle);
     b->setAutoDefault(false);
-    // Jamais plus étroit que son texte : la rangée de boutons tient dans la largeur minimale.
-    b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // Jamais plus étroit que son texte, mais plus étroit que la largeur ordinaire d'un bouton
+    // quand il le faut : la rangée entière tient dans la largeur minimale de la fenêtre.
+    QString visible = texte;
+    visible.remove(u'&');
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(visible) + 14);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return b;
 }
 
