@@ -13,7 +13,7 @@ int PortPop3s();
 QString FichierCa();       // autorité qui a signé le certificat du serveur
 QString FichierAutreCa();  // autorité sans rapport
 
-// Compte "uNN" (1..60), mot de passe "mdp-uNN" ; le compte "apop" a le mot de passe "mdp-apop".
+// Compte "uNN" (1..99), mot de passe "mdp-uNN" ; le compte "apop" a le mot de passe "mdp-apop".
 std::string Utilisateur(int numero);
 std::string MotDePasse(const std::string& utilisateur);
 // Comptes dont le mot de passe (octets Windows-1252) se brouille en commençant par CR, LF, "."
