@@ -33,8 +33,8 @@ const ListeFiltres& filtres() {
         for (int i = 0; i < kLignes; ++i) {
             const std::string compteur =
                 alea() % 3 == 0 ? compteurs[alea() % 4] : std::to_string(alea() % 5000);
-            l.Lignes.push_back({marques[alea() % 4] + mot(alea, 4, 14) + "@" + mot(alea, 3, 10) + ".com", "",
-                                "g", "oa", compteur, alea() % 10 == 0});
+            l.Modifier().push_back({marques[alea() % 4] + mot(alea, 4, 14) + "@" + mot(alea, 3, 10) + ".com",
+                                    "", "g", "oa", compteur, alea() % 10 == 0});
         }
         return l;
     }();
@@ -91,7 +91,7 @@ void RechercheFiltresSansCorrespondance(benchmark::State& state) {
 
 void RechercheFiltresDerniereLigne(benchmark::State& state) {
     ListeFiltres liste = filtres();
-    liste.Lignes.back().Motif = "\xB6tout-au-bout.example";
+    liste.Modifier().back().Motif = "\xB6tout-au-bout.example";
     const TexteCherche texte("TOUT-AU-BOUT");
     for (auto _ : state)
         benchmark::DoNotOptimize(RechercherFiltre(liste, 0, texte));

@@ -6,9 +6,9 @@
 #include "ServeursTest.h"
 #include "donnees/FichierIni.h"
 #include "donnees/MotDePasse.h"
-#include "moteur/stock/ChargerBoites.h"
-#include "moteur/scrutation/Scrutation.h"
 #include "moteur/pop3/ClientPop3.h"
+#include "moteur/scrutation/Scrutation.h"
+#include "moteur/stock/ChargerBoites.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ServeursTest::ViderBoite(kUtilisateur);
-    for (int i = 0; i < kNombreMessages; ++i) ServeursTest::DeposerMessage(kUtilisateur, "banc " + std::to_string(i), 2000);
+    for (int i = 0; i < kNombreMessages; ++i)
+        ServeursTest::DeposerMessage(kUtilisateur, "banc " + std::to_string(i), 2000);
     Banc banc;
     benchmark::RegisterBenchmark("AucunNouveau", [&banc](benchmark::State& s) { mesurer(s, banc, false); })
         ->Unit(benchmark::kMillisecond)

@@ -46,14 +46,15 @@ void verifierChamp(const std::string& champ) {
 }
 
 void verifierFiltres(const ListeFiltres& liste) {
-    for (const structFiltre& f : liste.Lignes) {
-        for (const std::string* champ : {&f.Motif, &f.Champ, &f.Avant, &f.Pendant, &f.Effectues}) verifierChamp(*champ);
+    for (const structFiltre& f : liste.Lignes()) {
+        for (const std::string* champ : {&f.Motif, &f.Champ, &f.Avant, &f.Pendant, &f.Effectues})
+            verifierChamp(*champ);
         if (liste.AvecChamp) verifier(f.Champ == "A" || f.Champ == "C" || f.Champ == "L", "champ non réparé");
         if (f.Ami) continue;
         verifier(f.Avant.size() == 1 && std::string_view("Rdgc").find(f.Avant[0]) != std::string_view::npos,
                  "action non réparée");
-        verifier(f.Pendant == "N " || (!f.Pendant.empty() && std::string_view("ovs").find(f.Pendant[0]) !=
-                                                                  std::string_view::npos),
+        verifier(f.Pendant == "N " || (!f.Pendant.empty() &&
+                                       std::string_view("ovs").find(f.Pendant[0]) != std::string_view::npos),
                  "réponse non réparée");
         verifier(f.Effectues.empty() || LireCompteur(f.Effectues).has_value(), "compteur non réparé");
     }
@@ -61,9 +62,10 @@ void verifierFiltres(const ListeFiltres& liste) {
 
 void verifierHistorique(const ListeHisto& historique) {
     for (const structHisto& h : historique.Lignes) {
-        verifier(!h.DateHeure.empty() && h.DateHeure[0] >= '0' && h.DateHeure[0] <= '9', "date sans chiffre en tête");
-        for (const std::string* champ : {&h.DateHeure, &h.Expediteur, &h.Sujet, &h.Destinataires,
-                                         &h.DestinatairesCopie, &h.Boite})
+        verifier(!h.DateHeure.empty() && h.DateHeure[0] >= '0' && h.DateHeure[0] <= '9',
+                 "date sans chiffre en tête");
+        for (const std::string* champ :
+             {&h.DateHeure, &h.Expediteur, &h.Sujet, &h.Destinataires, &h.DestinatairesCopie, &h.Boite})
             verifierChamp(*champ);
     }
 }
@@ -87,7 +89,8 @@ std::string lireEtReecrire(IndexListe index, ListesFiltres& listes) {
         verifierHistorique(listes.Historique);
         return TexteFichierHistorique(listes.Historique);
     }
-    const ListeFiltres& liste = index == ListeIndexDestinataires ? listes.ListeDestinataires : listes.ListeExpediteurs;
+    const ListeFiltres& liste =
+        index == ListeIndexDestinataires ? listes.ListeDestinataires : listes.ListeExpediteurs;
     verifierFiltres(liste);
     return TexteFichierFiltres(liste);
 }
@@ -103,13 +106,15 @@ void essayer(IndexListe index, std::string_view octets) {
     ecrireBrut(cheminDuFichier(), texte);
     ListesFiltres relues;
     verifier(lireEtReecrire(index, relues) == texte, "fichier réécrit relu différemment");
-    verifier(!relues.ListeExpediteurs.Modifiee && !relues.ListeDestinataires.Modifiee, "réparation d'un fichier propre");
+    verifier(!relues.ListeExpediteurs.Modifiee && !relues.ListeDestinataires.Modifiee,
+             "réparation d'un fichier propre");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
     const std::string_view octets(reinterpret_cast<const char*>(donnees), taille);
-    for (IndexListe index : {ListeIndexExpediteurs, ListeIndexDestinataires, ListeIndexHistorique}) essayer(index, octets);
+    for (IndexListe index : {ListeIndexExpediteurs, ListeIndexDestinataires, ListeIndexHistorique})
+        essayer(index, octets);
     return 0;
 }

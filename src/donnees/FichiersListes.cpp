@@ -48,7 +48,8 @@ public:
 
     // La ligne suivante, fin de ligne comprise ; faux à la fin du fichier ou sur une erreur.
     bool suivante(std::string_view& ligne) {
-        while (!fin_ && tampon_.size() - debut_ < kLongueurLigneMax) remplir();
+        while (!fin_ && tampon_.size() - debut_ < kLongueurLigneMax)
+            remplir();
         if (erreur_) return false;
         const std::size_t fenetre = std::min(tampon_.size() - debut_, kLongueurLigneMax);
         if (fenetre == 0) return false;
@@ -112,10 +113,10 @@ bool estUnDe(const std::string& texte, std::initializer_list<const char*> admis)
 bool reparer(structFiltre& filtre, const std::string& derniere, bool avecChamp) {
     if (avecChamp && !estUnDe(filtre.Champ, {"A", "C", "L"})) filtre.Champ = "A";
     filtre.Ami = derniere == "A";
-    if (filtre.Ami) return false;  // un ami garde ce qu'il contient
+    if (filtre.Ami) return false; // un ami garde ce qu'il contient
     if (!estUnDe(filtre.Avant, {"R", "d", "g", "c"})) filtre.Avant = "g";
-    const bool reponseConnue = !filtre.Pendant.empty() && std::string_view("ovs").find(filtre.Pendant[0]) !=
-                                                              std::string_view::npos;
+    const bool reponseConnue =
+        !filtre.Pendant.empty() && std::string_view("ovs").find(filtre.Pendant[0]) != std::string_view::npos;
     if (filtre.Pendant != "N " && !reponseConnue) filtre.Pendant = "N ";
     if (filtre.Effectues.empty() || LireCompteur(filtre.Effectues)) return false;
     filtre.Effectues.clear();
@@ -137,10 +138,13 @@ structFiltre filtreDeLigne(std::string_view ligne, bool avecChamp, bool& compteu
 
 structHisto histoDeLigne(std::string_view ligne) {
     std::vector<std::string> c = champs(ligne, kColonnesHistorique);
-    return {std::move(c[0]), std::move(c[1]), std::move(c[2]), std::move(c[3]), std::move(c[4]), std::move(c[5])};
+    return {std::move(c[0]), std::move(c[1]), std::move(c[2]),
+            std::move(c[3]), std::move(c[4]), std::move(c[5])};
 }
 
-bool estChiffre(char c) { return c >= '0' && c <= '9'; }
+bool estChiffre(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Lit toutes les lignes utiles ; `traiter` reçoit chacune sans sa fin de ligne.
 template <typename Traiter>
@@ -156,7 +160,7 @@ ResultatLecture lireLignes(const QString& chemin, bool historique, Traiter trait
     LecteurLignes lecteur(descripteur);
     std::string_view ligne;
     while (lecteur.suivante(ligne)) {
-        if (ligne[0] == '\r' || ligne[0] == '\n') continue;  // ligne vide
+        if (ligne[0] == '\r' || ligne[0] == '\n') continue; // ligne vide
         if (historique && !estChiffre(ligne[0])) continue;
         traiter(sansFinDeLigne(ligne));
     }
@@ -173,7 +177,8 @@ ResultatLecture lireFiltres(const QString& chemin, ListeFiltres& liste) {
         lues.push_back(filtreDeLigne(ligne, liste.AvecChamp, compteurRepare));
     });
     if (resultat != ResultatLecture::Lu) return resultat;
-    liste.Lignes.insert(liste.Lignes.end(), std::make_move_iterator(lues.begin()), std::make_move_iterator(lues.end()));
+    auto& lignes = liste.Modifier();
+    lignes.insert(lignes.end(), std::make_move_iterator(lues.begin()), std::make_move_iterator(lues.end()));
     if (compteurRepare) liste.Modifiee = true;
     return resultat;
 }
@@ -196,8 +201,9 @@ ResultatLecture lireHistorique(const QString& chemin, ListeHisto& historique) {
 void ajouterChamp(std::string& sortie, const std::string& champ) {
     const std::size_t debut = sortie.size();
     sortie += champ;
-    std::replace_if(sortie.begin() + static_cast<std::ptrdiff_t>(debut), sortie.end(),
-                    [](char c) { return c == ',' || c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        sortie.begin() + static_cast<std::ptrdiff_t>(debut), sortie.end(),
+        [](char c) { return c == ',' || c == '\r' || c == '\n'; }, ' ');
 }
 
 void ajouterLigne(std::string& sortie, std::initializer_list<const std::string*> colonnes) {
@@ -237,10 +243,12 @@ bool ecrireOuSupprimer(const QString& chemin, bool vide, const std::string& cont
     return false;
 }
 
-bool enregistrerFiltres(ListeFiltres& liste, IndexListe index, const Emplacement& ou, const RappelStatut& statut) {
+bool enregistrerFiltres(ListeFiltres& liste, IndexListe index, const Emplacement& ou,
+                        const RappelStatut& statut) {
     if (!liste.Modifiee) return true;
     const QString chemin = CheminFichierListe(ou.dossier, ou.nomBase, index);
-    if (!ecrireOuSupprimer(chemin, liste.Lignes.empty(), TexteFichierFiltres(liste), ou, statut)) return false;
+    if (!ecrireOuSupprimer(chemin, liste.Lignes().empty(), TexteFichierFiltres(liste), ou, statut))
+        return false;
     liste.Modifiee = false;
     return true;
 }
@@ -259,10 +267,14 @@ bool enregistrerHistorique(ListeHisto& historique, const Emplacement& ou, const 
 
 QString ExtensionListe(IndexListe index) {
     switch (index) {
-    case ListeIndexExpediteurs: return QStringLiteral(".rej");
-    case ListeIndexSujets: return QStringLiteral(".rjs");
-    case ListeIndexDestinataires: return QStringLiteral(".rjd");
-    case ListeIndexHistorique: return QStringLiteral(".his");
+    case ListeIndexExpediteurs:
+        return QStringLiteral(".rej");
+    case ListeIndexSujets:
+        return QStringLiteral(".rjs");
+    case ListeIndexDestinataires:
+        return QStringLiteral(".rjd");
+    case ListeIndexHistorique:
+        return QStringLiteral(".his");
     }
     return {};
 }
@@ -281,16 +293,21 @@ std::optional<int> LireCompteur(const std::string& effectues) {
 
 ResultatLecture LireFichierListe(IndexListe index, const QString& chemin, ListesFiltres& listes) {
     switch (index) {
-    case ListeIndexExpediteurs: return lireFiltres(chemin, listes.ListeExpediteurs);
-    case ListeIndexSujets: return lireFiltres(chemin, listes.ListeSujets);
-    case ListeIndexDestinataires: return lireFiltres(chemin, listes.ListeDestinataires);
-    case ListeIndexHistorique: return lireHistorique(chemin, listes.Historique);
+    case ListeIndexExpediteurs:
+        return lireFiltres(chemin, listes.ListeExpediteurs);
+    case ListeIndexSujets:
+        return lireFiltres(chemin, listes.ListeSujets);
+    case ListeIndexDestinataires:
+        return lireFiltres(chemin, listes.ListeDestinataires);
+    case ListeIndexHistorique:
+        return lireHistorique(chemin, listes.Historique);
     }
     return ResultatLecture::NonOuvert;
 }
 
 void TrierFiltres(ListeFiltres& liste) {
-    std::stable_sort(liste.Lignes.begin(), liste.Lignes.end(), [](const structFiltre& a, const structFiltre& b) {
+    auto& lignes = liste.Modifier();
+    std::stable_sort(lignes.begin(), lignes.end(), [](const structFiltre& a, const structFiltre& b) {
         if (a.Ami != b.Ami) return a.Ami;
         return LireCompteur(a.Effectues).value_or(0) > LireCompteur(b.Effectues).value_or(0);
     });
@@ -300,7 +317,7 @@ std::string TexteFichierFiltres(const ListeFiltres& liste) {
     static const std::string ami = "A";
     static const std::string rejet = "R";
     std::string sortie;
-    for (const structFiltre& f : liste.Lignes) {
+    for (const structFiltre& f : liste.Lignes()) {
         const std::string* derniere = f.Ami ? &ami : &rejet;
         if (liste.AvecChamp)
             ajouterLigne(sortie, {&f.Motif, &f.Champ, &f.Avant, &f.Pendant, &f.Effectues, derniere});
@@ -313,7 +330,8 @@ std::string TexteFichierFiltres(const ListeFiltres& liste) {
 std::string TexteFichierHistorique(const ListeHisto& historique) {
     std::string sortie;
     for (const structHisto& h : historique.Lignes)
-        ajouterLigne(sortie, {&h.DateHeure, &h.Expediteur, &h.Sujet, &h.Destinataires, &h.DestinatairesCopie, &h.Boite});
+        ajouterLigne(sortie, {&h.DateHeure, &h.Expediteur, &h.Sujet, &h.Destinataires, &h.DestinatairesCopie,
+                              &h.Boite});
     return sortie;
 }
 
@@ -322,19 +340,24 @@ void ChargerListes(ListesFiltres& listes, const QString& dossier, const QString&
     signaler(statut, Chaine(kChargement));
     const auto vide = [&listes](IndexListe index) {
         switch (index) {
-        case ListeIndexExpediteurs: return listes.ListeExpediteurs.Lignes.empty();
-        case ListeIndexSujets: return listes.ListeSujets.Lignes.empty();
-        case ListeIndexDestinataires: return listes.ListeDestinataires.Lignes.empty();
-        case ListeIndexHistorique: return listes.Historique.Lignes.empty();
+        case ListeIndexExpediteurs:
+            return listes.ListeExpediteurs.Lignes().empty();
+        case ListeIndexSujets:
+            return listes.ListeSujets.Lignes().empty();
+        case ListeIndexDestinataires:
+            return listes.ListeDestinataires.Lignes().empty();
+        case ListeIndexHistorique:
+            return listes.Historique.Lignes.empty();
         }
         return false;
     };
-    for (IndexListe index : {ListeIndexExpediteurs, ListeIndexSujets, ListeIndexDestinataires, ListeIndexHistorique}) {
+    for (IndexListe index :
+         {ListeIndexExpediteurs, ListeIndexSujets, ListeIndexDestinataires, ListeIndexHistorique}) {
         const QString chemin = CheminFichierListe(dossier, nomBase, index);
         if (!vide(index) || !CheminExiste(chemin)) continue;
         if (LireFichierListe(index, chemin, listes) != ResultatLecture::ErreurLecture) continue;
         if (erreur) erreur(Chaine(kTitreErreur), Chaine(kErreurChargement) + versCp1252(chemin));
-        break;  // les fichiers suivants ne sont pas lus
+        break; // les fichiers suivants ne sont pas lus
     }
     TrierFiltres(listes.ListeExpediteurs);
     TrierFiltres(listes.ListeSujets);
@@ -346,13 +369,14 @@ bool EnregistrerListes(ListesFiltres& listes, const QString& dossier, const QStr
                        const QString& cheminIni, const std::function<void()>& ecrireGeometrie,
                        const RappelStatut& statut) {
     signaler(statut, Chaine(kEnregistrement));
-    const Emplacement ou {dossier, nomBase, DossierSauvegarde(dossier), nbFicSauv};
+    const Emplacement ou{dossier, nomBase, DossierSauvegarde(dossier), nbFicSauv};
     // Sans dossier de copies, les copies échouent en silence et les listes sont tout de même écrites.
     ::mkdir(QFile::encodeName(ou.sauvegarde).constData(), 0700);
 
     bool toutEnregistre = enregistrerFiltres(listes.ListeExpediteurs, ListeIndexExpediteurs, ou, statut);
     toutEnregistre = enregistrerFiltres(listes.ListeSujets, ListeIndexSujets, ou, statut) && toutEnregistre;
-    toutEnregistre = enregistrerFiltres(listes.ListeDestinataires, ListeIndexDestinataires, ou, statut) && toutEnregistre;
+    toutEnregistre =
+        enregistrerFiltres(listes.ListeDestinataires, ListeIndexDestinataires, ou, statut) && toutEnregistre;
     toutEnregistre = enregistrerHistorique(listes.Historique, ou, statut) && toutEnregistre;
 
     if (ecrireGeometrie) ecrireGeometrie();

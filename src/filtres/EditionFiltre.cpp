@@ -131,10 +131,10 @@ ResultatEdition EditionFiltre::Creer(int onglet, OrigineCreation origine, const 
             signalerDoublon(suivie, final.Motif, vue);
         } else {
             changer(vue, [&] {
-                liste->Lignes.push_back(LigneDeChoix(final, liste->AvecChamp));
+                liste->Modifier().push_back(LigneDeChoix(final, liste->AvecChamp));
                 liste->Modifiee = true;
             });
-            suivie = static_cast<int>(liste->Lignes.size()) - 1;
+            suivie = static_cast<int>(liste->Lignes().size()) - 1;
         }
     }
 
@@ -150,18 +150,18 @@ ResultatEdition EditionFiltre::Modifier(int onglet, int ligne, const VueListeFil
     ResultatEdition resultat;
     ListeFiltres* liste = listeDeLOnglet(onglet);
     const auto dansLaListe = [&] {
-        return ligne >= 0 && static_cast<std::size_t>(ligne) < liste->Lignes.size();
+        return ligne >= 0 && static_cast<std::size_t>(ligne) < liste->Lignes().size();
     };
     if (!liste || enCours_ || !dialogue_ || !dansLaListe()) return resultat;
 
     TForm6& f = *dialogue_;
     f.ReglerOnglet(onglet);
-    f.Appliquer(ChoixDeLigne(liste->Lignes[static_cast<std::size_t>(ligne)], liste->AvecChamp));
+    f.Appliquer(ChoixDeLigne(liste->Lignes()[static_cast<std::size_t>(ligne)], liste->AvecChamp));
     titrer(onglet, "Modifier un ");
     // Annuler ne change rien ; la ligne a pu disparaître pendant que l'éditeur était ouvert.
     if (!montrer(resultat) || !dansLaListe()) return resultat;
 
-    const structFiltre& ancienne = liste->Lignes[static_cast<std::size_t>(ligne)];
+    const structFiltre& ancienne = liste->Lignes()[static_cast<std::size_t>(ligne)];
     structFiltre nouvelle = LigneDeChoix(dialogue_->Choix(), liste->AvecChamp);
     nouvelle.Effectues = ancienne.Effectues;
     if (!liste->AvecChamp) nouvelle.Champ = ancienne.Champ;
@@ -181,7 +181,7 @@ ResultatEdition EditionFiltre::Modifier(int onglet, int ligne, const VueListeFil
 
     int place = -1;
     changer(vue, [&] {
-        liste->Lignes[static_cast<std::size_t>(ligne)] = std::move(nouvelle);
+        liste->Modifier()[static_cast<std::size_t>(ligne)] = std::move(nouvelle);
         liste->Modifiee = true;
         place = TrierParMotif(*liste, ligne);
     });

@@ -134,7 +134,7 @@ QColor ModeleListeFiltres::CouleurMotif(const std::string& motif) {
 
 QVariant ModeleListeFiltres::data(const QModelIndex& index, int role) const {
     if (!LigneValide(index)) return {};
-    const structFiltre& filtre = liste_.Lignes[static_cast<std::size_t>(index.row())];
+    const structFiltre& filtre = liste_.Lignes()[static_cast<std::size_t>(index.row())];
     const int colonne = index.column();
     switch (role) {
     case Qt::DisplayRole:

@@ -68,7 +68,7 @@ public:
     static QColor CouleurMotif(const std::string& motif);
 
 protected:
-    int NombreReel() const override { return static_cast<int>(liste_.Lignes.size()); }
+    int NombreReel() const override { return static_cast<int>(liste_.Lignes().size()); }
 
 private:
     ListeFiltres& liste_;

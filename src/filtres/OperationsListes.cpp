@@ -144,7 +144,7 @@ int ComparerTexte(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::size_t> TrierListeFiltres(ListeFiltres& liste, int colonne, bool decroissant) {
-    auto& lignes = liste.Lignes;
+    auto& lignes = liste.Modifier();
     std::vector<std::size_t> ordre;
     if (SorteColonneFiltres(colonne, liste.AvecChamp) == SorteColonne::Compteur) {
         std::vector<int> cles;
@@ -215,7 +215,7 @@ bool TexteCherche::DansCellule(std::string_view cellule) const {
 
 int RechercherFiltre(const ListeFiltres& liste, int depart, const TexteCherche& texte) {
     const bool avecChamp = liste.AvecChamp;
-    return rechercher(liste.Lignes, liste.NbColonnes(), depart, texte,
+    return rechercher(liste.Lignes(), liste.NbColonnes(), depart, texte,
                       [avecChamp](const structFiltre& f, int c) -> const std::string& {
                           return CelluleFiltre(f, c, avecChamp);
                       });
@@ -228,13 +228,13 @@ int RechercherHisto(const ListeHisto& historique, int depart, const TexteCherche
 // ---------------------------------------------------------------- modifications
 
 void RemettreCompteursAZero(ListeFiltres& liste) {
-    for (structFiltre& f : liste.Lignes)
-        f.Effectues = "0";
+    for (std::size_t i = 0; i < liste.Lignes().size(); ++i)
+        liste.ChangerEffectues(i, "0");
     liste.Modifiee = true;
 }
 
 std::size_t SupprimerFiltres(ListeFiltres& liste, const std::vector<int>& positions) {
-    const std::size_t retirees = RetirerLignes(liste.Lignes, positions);
+    const std::size_t retirees = RetirerLignes(liste.Modifier(), positions);
     if (retirees > 0) liste.Modifiee = true;
     return retirees;
 }

@@ -206,7 +206,7 @@ ChoixEditeur ChoixDeLigne(const structFiltre& ligne, bool avecChamp) {
 }
 
 int ChercherDoublon(const ListeFiltres& liste, std::string_view motifSansMarque) {
-    const auto& lignes = liste.Lignes;
+    const auto& lignes = liste.Lignes();
     for (std::size_t i = 0; i < lignes.size(); ++i)
         if (SansMarque(lignes[i].Motif) == motifSansMarque) return static_cast<int>(i);
     return -1;
@@ -217,7 +217,7 @@ std::string MessageDoublon(std::string_view motifSansMarque) {
 }
 
 int TrierParMotif(ListeFiltres& liste, int suivie) {
-    auto& lignes = liste.Lignes;
+    auto& lignes = liste.Modifier();
     std::vector<std::size_t> ordre(lignes.size());
     std::iota(ordre.begin(), ordre.end(), std::size_t{0});
     std::stable_sort(ordre.begin(), ordre.end(), [&lignes](std::size_t a, std::size_t b) {

@@ -52,7 +52,7 @@ int IndexLibelle(const JokersPerso& jokers, std::string_view libelle) {
 bool JokerUtilise(const ListesFiltres& listes, char joker) {
     for (const ListeFiltres* liste :
          {&listes.ListeExpediteurs, &listes.ListeSujets, &listes.ListeDestinataires})
-        for (const structFiltre& ligne : liste->Lignes)
+        for (const structFiltre& ligne : liste->Lignes())
             if (AnsiLowerCase(ligne.Motif).find(joker) != std::string::npos) return true;
     return false;
 }

@@ -25,7 +25,7 @@ struct LigneNotee {
 
 std::vector<int> retrouver(const ListeFiltres& liste, const std::vector<LigneNotee>& notees) {
     std::vector<int> positions;
-    const auto& lignes = liste.Lignes;
+    const auto& lignes = liste.Lignes();
     for (const LigneNotee& n : notees) {
         const auto p = static_cast<std::size_t>(n.position);
         if (p < lignes.size() && lignes[p].Motif == n.motif) {
@@ -112,8 +112,8 @@ void TFormRejets::BtnSupprimerClick() {
     QTreeView* vue = Vue(onglet);
     std::vector<LigneNotee> notees;
     for (int l : lignesSelectionnees(vue))
-        if (static_cast<std::size_t>(l) < liste->Lignes.size())
-            notees.push_back({l, liste->Lignes[static_cast<std::size_t>(l)].Motif});
+        if (static_cast<std::size_t>(l) < liste->Lignes().size())
+            notees.push_back({l, liste->Lignes()[static_cast<std::size_t>(l)].Motif});
     if (notees.empty()) return;
     const QString titre = QStringLiteral("Suppression d'un filtre");
     std::vector<LigneNotee> aSupprimer;
@@ -198,7 +198,7 @@ void TFormRejets::TrouverFiltre(int liste, const std::string& motif) {
 void TFormRejets::BtnRemiseAZeroClick() {
     const int onglet = OngletCourant();
     ListeFiltres* liste = listeFiltres(onglet);
-    if (!liste || liste->Lignes.empty()) return;
+    if (!liste || liste->Lignes().empty()) return;
     if (demander(QMessageBox::Warning, QStringLiteral("Effacement des compteurs"),
                  QStringLiteral("Mettre à zéro tous les compteurs de rejets de cette liste ?")) !=
         QMessageBox::Yes)

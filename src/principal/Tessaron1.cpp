@@ -7,20 +7,20 @@
 #include "TriMessages.h"
 #include "dialogues/PlacementFenetre.h"
 #include "dialogues/Tessaron3.h"
-#include "dialogues/Tessaronparam.h"
 #include "dialogues/Tessaron7.h"
+#include "dialogues/Tessaronparam.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "donnees/FichiersListes.h"
 #include "filtres/PanneauInexistant.h"
 #include "filtres/Tessaronrejets.h"
-#include "moteur/verification/AdresseDns.h"
-#include "moteur/stock/ChargerBoites.h"
-#include "moteur/stock/MaintenanceBoites.h"
 #include "moteur/actions/SuppressionsDifferees.h"
 #include "moteur/actions/VoirMessage.h"
 #include "moteur/pop3/ClientPop3.h"
 #include "moteur/pop3/ContexteSsl.h"
+#include "moteur/stock/ChargerBoites.h"
+#include "moteur/stock/MaintenanceBoites.h"
+#include "moteur/verification/AdresseDns.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +43,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -116,7 +117,10 @@ int TForm1::ligneMessageSelectionnee() const {
 }
 
 void TForm1::VoirMessageSelectionne(bool entete) {
-    EcrireDebug(3408, entete ? "Affiche l'ent\xEA" "te du message" : "Affiche le d\xE9" "but du message");
+    EcrireDebug(3408, entete ? "Affiche l'ent\xEA"
+                               "te du message"
+                             : "Affiche le d\xE9"
+                               "but du message");
     if (ligneMessageSelectionnee() < 0) return;
     lireMessage(entete, form3_->NbLignes(), false);
 }
@@ -177,7 +181,8 @@ QVariant TForm1::styleMessage(int ligne, int colonne, int role) const {
     case Qt::TextAlignmentRole:
         return colonne == ColTaille ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::DecorationRole:
-        if (colonne == ColExpediteur && m.Authentification != 0) return icones_.Authentification(m.Authentification > 0);
+        if (colonne == ColExpediteur && m.Authentification != 0)
+            return icones_.Authentification(m.Authentification > 0);
         return colonne == 0 ? QVariant(icones_.Message(m.Icone)) : QVariant();
     case Qt::ToolTipRole:
         return colonne == ColExpediteur ? QVariant(depuisCp1252(m.TexteAuthentification)) : QVariant();
@@ -278,6 +283,9 @@ void TForm1::construireListes() {
                            [this](int l, int c, int role) -> QVariant { return styleMessage(l, c, role); }},
                           entetesMessages(), this);
     messages_.AjouterObservateur(modeleMessages_);
+    // Pendant une interrogation, la liste se met à jour par paquets (ListeMessagesOccupee) et
+    // défile sur la dernière ligne demandée une fois le paquet montré.
+    modeleMessages_->apresPublication = [this] { montrerLigneDemandee(); };
 
     auto* central = new QWidget(this);
     auto* disposition = new QVBoxLayout(central);
@@ -403,7 +411,8 @@ ContexteCreationBoite TForm1::contexteCreationBoite() {
 
 void TForm1::chargerDonnees() {
     etat_.MotDePasseDemarrage = etat_.Parametres.Protege;
-    if (!etat_.MotDePasseDemarrage.empty() && (!motDePasseDemarrageLisible() || !demanderMotDePasse(1003, nullptr))) {
+    if (!etat_.MotDePasseDemarrage.empty() &&
+        (!motDePasseDemarrageLisible() || !demanderMotDePasse(1003, nullptr))) {
         // Refus : le programme s'arrête sans rien charger ni enregistrer.
         refuse_ = true;
         fermetureFaite_ = true;
@@ -574,6 +583,7 @@ void TForm1::FocaliserBoite(int index) {
 }
 
 void TForm1::ListeMessagesOccupee(bool occupee) {
+    modeleMessages_->differerAjouts(occupee ? kIntervallePublicationMs : 0);
     if (occupee)
         listeMessages_->setCursor(Qt::BusyCursor);
     else
@@ -599,7 +609,13 @@ void TForm1::ActiverBoutonVider(bool actif) {
 }
 
 void TForm1::MontrerMessage(int index) {
-    listeMessages_->scrollTo(modeleMessages_->index(index, 0));
+    ligneAMontrer_ = index;
+    if (!modeleMessages_->enAttente()) montrerLigneDemandee();
+}
+
+void TForm1::montrerLigneDemandee() {
+    if (ligneAMontrer_ < 0 || ligneAMontrer_ >= modeleMessages_->rowCount()) return;
+    listeMessages_->scrollTo(modeleMessages_->index(std::exchange(ligneAMontrer_, -1), 0));
 }
 
 void TForm1::CurseurAttente(bool attente) {
@@ -630,8 +646,8 @@ bool TForm1::Demander(const std::string& texte, const std::string& titre) {
     // Assez large pour que le gestionnaire de fenêtres montre le titre en entier.
     if (auto* grille = qobject_cast<QGridLayout*>(question.layout())) {
         const int largeur = question.fontMetrics().horizontalAdvance(question.windowTitle()) + 140;
-        grille->addItem(new QSpacerItem(largeur, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grille->rowCount(),
-                        0, 1, grille->columnCount());
+        grille->addItem(new QSpacerItem(largeur, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                        grille->rowCount(), 0, 1, grille->columnCount());
     }
     return question.exec() == QMessageBox::Yes;
 }
@@ -671,9 +687,11 @@ void TForm1::JouerSon(const std::string& fichier, SonSysteme systeme) {
 void TForm1::DemarrerVerificationActualites() {}
 
 ResultatInterception TForm1::Intercepter(const DonneesInterception& donnees) {
-    EcrireDebug(5201, "Fen\xEA" "tre d'interception");
+    EcrireDebug(5201, "Fen\xEA"
+                      "tre d'interception");
     // L'interrogation générale et le double clic relâchent le bouton d'arrêt de la fenêtre.
     if (!etat_.ArretDepuisInterception) form7_->RelacherArret();
+    modeleMessages_->publier();
     return form7_->Intercepter(donnees);
 }
 

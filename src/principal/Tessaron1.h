@@ -1,20 +1,20 @@
 #pragma once
 // Fenêtre principale : la liste des boîtes, la liste des messages et la barre d'état.
 // Elle détient l'état du programme et les deux listes, et sert d'interface au moteur.
+#include "dialogues/Tessaron2.h"
 #include "donnees/DossierDonnees.h"
 #include "donnees/FichierIni.h"
 #include "filtres/EditionFiltre.h"
 #include "moteur/actions/ActionsMessages.h"
-#include "moteur/stock/Boites.h"
 #include "moteur/contexte/ContexteMoteur.h"
 #include "moteur/contexte/EtatProgramme.h"
 #include "moteur/contexte/InterfaceMoteur.h"
-#include "moteur/stock/Messages.h"
 #include "moteur/scrutation/Scrutation.h"
+#include "moteur/stock/Boites.h"
+#include "moteur/stock/Messages.h"
 #include "principal/ClientMessagerie.h"
 #include "principal/Icones.h"
 #include "principal/Sons.h"
-#include "dialogues/Tessaron2.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -212,6 +212,7 @@ private:
     int ligneMessageSelectionnee() const;
     std::vector<int> lignesMessagesSelectionnees() const;
     void construireRaccourcisMessages();
+    void montrerLigneDemandee();
     void ouvrirMenuMessages(const QPoint& position);
     void ouvrirMenuBoites(const QPoint& position);
     void copierCellule(EntreeCopie quoi);
@@ -245,6 +246,8 @@ private:
     QTimer* minuteurAide_ = nullptr;
     ModeleTableau* modeleBoites_ = nullptr;
     ModeleTableau* modeleMessages_ = nullptr;
+    int ligneAMontrer_ = -1; // ligne de message à faire défiler jusqu'à la vue, une fois montrée
+    static constexpr int kIntervallePublicationMs = 40;
     class QSplitter* separateur_ = nullptr;
     bool fermetureFaite_ = false;
     TForm7* form7_ = nullptr;

@@ -9,13 +9,13 @@
 #include "filtres/PanneauInexistant.h"
 #include "filtres/Tessaronjoker.h"
 #include "filtres/Tessaronrejets.h"
-#include "principal/BarreEtat.h"
 #include "moteur/actions/ActionsMessages.h"
 #include "moteur/actions/SuppressionsDifferees.h"
+#include "principal/BarreEtat.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QTreeView>
+#include <algorithm>
 
 void TForm1::creerGestionnaireFiltres() {
     formRejets_ = new TFormRejets(etat_, ini_, this);
@@ -27,7 +27,9 @@ void TForm1::creerGestionnaireFiltres() {
     };
     formRejets_->SurEnregistrerListes = [this] { enregistrerListes(); };
     formRejets_->Journal = [this](int numero, const std::string& texte) { EcrireDebug(numero, texte); };
-    formRejets_->SurAide = [this](const std::string& sujet) { afficherAideEnLigne(QString::fromStdString(sujet)); };
+    formRejets_->SurAide = [this](const std::string& sujet) {
+        afficherAideEnLigne(QString::fromStdString(sujet));
+    };
     form7_->SurAmi = [this](const std::string& expediteur) {
         EcrireDebug(5204, "Ami depuis la fen\xEAtre d'interception");
         formRejets_->CreerDepuis(ListeIndexExpediteurs, OrigineCreation::Ami, expediteur);
@@ -41,7 +43,9 @@ void TForm1::creerGestionnaireFiltres() {
     };
     formRejets_->PoserPanneauInexistant(inexistant);
     formJoker_ = new TFormJoker(etat_, ini_, this);
-    formJoker_->SurAide = [this](const std::string& sujet) { afficherAideEnLigne(QString::fromStdString(sujet)); };
+    formJoker_->SurAide = [this](const std::string& sujet) {
+        afficherAideEnLigne(QString::fromStdString(sujet));
+    };
     formJoker_->EcrireStatut = [this](const std::string& texte) { EcrireStatut(0, texte); };
     formRejets_->SurJokers = [this] { OuvrirJokers(); };
 }
@@ -52,7 +56,9 @@ void TForm1::OuvrirJokers() {
 }
 
 void TForm1::ouvrirGestionnaireFiltres(int onglet) {
-    EcrireDebug(3507, "Fen\xEA" "tre des filtres, onglet " + std::to_string(onglet));
+    EcrireDebug(3507, "Fen\xEA"
+                      "tre des filtres, onglet " +
+                          std::to_string(onglet));
     formRejets_->Montrer(onglet);
 }
 
@@ -65,7 +71,9 @@ void TForm1::trouverFiltre(int liste, const std::string& motif) {
 // compte ce premier rejet. L'éditeur et la suppression attendent l'utilisateur et le réseau :
 // le message y est désigné par son identité et le filtre par son motif, jamais par leur rang.
 void TForm1::ajouterFiltreDuMessage(bool sujet) {
-    EcrireDebug(3410, sujet ? "Ajoute le sujet aux filtres" : "Ajoute l'exp\xE9" "diteur aux filtres");
+    EcrireDebug(3410, sujet ? "Ajoute le sujet aux filtres"
+                            : "Ajoute l'exp\xE9"
+                              "diteur aux filtres");
     const std::vector<int> lignes = lignesMessagesSelectionnees();
     if (lignes.size() != 1) return;
     const MessageDesigne message = messages_.Designer(lignes.front());
@@ -76,30 +84,34 @@ void TForm1::ajouterFiltreDuMessage(bool sujet) {
         onglet, sujet ? OrigineCreation::AjoutSujet : OrigineCreation::AjoutExpediteur, texte);
     if (!r.Rejeter) return;
     ListeFiltres& liste = sujet ? etat_.Listes.ListeSujets : etat_.Listes.ListeExpediteurs;
-    const bool cree = r.Ligne >= 0 && r.Ligne < static_cast<int>(liste.Lignes.size());
-    const std::string motif = cree ? liste.Lignes[static_cast<std::size_t>(r.Ligne)].Motif : std::string();
+    const bool cree = r.Ligne >= 0 && r.Ligne < static_cast<int>(liste.Lignes().size());
+    const std::string motif = cree ? liste.Lignes()[static_cast<std::size_t>(r.Ligne)].Motif : std::string();
     DemandeSuppression demande;
     demande.Messages = {message};
-    suppressions_->Lancer(std::move(demande), [this, sujet, cree, motif](const ResultatSuppression& suppression) {
-        if (cree && suppression.Confirmee() && suppression.Effaces > 0) compterPremierRejet(sujet, motif);
-    });
+    suppressions_->Lancer(std::move(demande),
+                          [this, sujet, cree, motif](const ResultatSuppression& suppression) {
+                              if (cree && suppression.Confirmee() && suppression.Effaces > 0)
+                                  compterPremierRejet(sujet, motif);
+                          });
 }
 
 // Le filtre créé compte le rejet qu'il vient de faire ; il est retrouvé par son motif, la liste
 // ayant pu être triée de nouveau pendant la suppression.
 void TForm1::compterPremierRejet(bool sujet, const std::string& motif) {
     ListeFiltres& liste = sujet ? etat_.Listes.ListeSujets : etat_.Listes.ListeExpediteurs;
-    const auto filtre = std::find_if(liste.Lignes.begin(), liste.Lignes.end(),
+    const auto& lignes = liste.Lignes();
+    const auto filtre = std::find_if(lignes.begin(), lignes.end(),
                                      [&motif](const structFiltre& f) { return f.Motif == motif; });
-    if (filtre == liste.Lignes.end()) return;
-    filtre->Effectues = "1";
+    if (filtre == lignes.end()) return;
+    liste.ChangerEffectues(static_cast<std::size_t>(filtre - lignes.begin()), "1");
     liste.Modifiee = true;
     formRejets_->Rafraichir();
 }
 
 // L'adresse nue de l'expéditeur du message sélectionné devient un filtre ami ; rien n'est supprimé.
 void TForm1::faireAmiDuMessage() {
-    EcrireDebug(3411, "Fait de l'exp\xE9" "diteur un ami");
+    EcrireDebug(3411, "Fait de l'exp\xE9"
+                      "diteur un ami");
     const std::vector<int> lignes = lignesMessagesSelectionnees();
     if (lignes.size() != 1) return;
     formRejets_->CreerDepuis(ListeIndexExpediteurs, OrigineCreation::Ami,

@@ -16,7 +16,8 @@ std::string message(const std::string& from, const std::string& sujet, const std
            "\r\nDate: Wed, 9 Dec 2026 23:55:04 +0100\r\n" + autres + "\r\ncorps\r\n";
 }
 
-structFiltre filtre(const std::string& motif, bool ami, const std::string& avant = "g", const std::string& champ = "") {
+structFiltre filtre(const std::string& motif, bool ami, const std::string& avant = "g",
+                    const std::string& champ = "") {
     return {motif, champ, ami ? " " : avant, ami ? " " : "N ", "", ami};
 }
 
@@ -37,13 +38,16 @@ TEST_F(ClassementPop3Test, ChaqueBrancheDuClassementSeVoitDansLaListe) {
     ViderBoite(u);
     DeposerBrut(u, message("Ami <copain@amis.test>", "de mon ami", "moi@ici.test"));
     DeposerBrut(u, message("vendeur@promo.test", "=?UTF-8?Q?Soldes_d'=C3=A9t=C3=A9?=", "moi@ici.test"));
-    DeposerBrut(u, message("x@y.test", "avec pièce jointe", "moi@ici.test",
-                           "Cc: Copie <copie@ici.test>\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n"));
+    DeposerBrut(u,
+                message("x@y.test", "avec pièce jointe", "moi@ici.test",
+                        "Cc: Copie <copie@ici.test>\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n"));
     DeposerBrut(u, message("x@y.test", "liste", "liste@diffusion.test"));
     DeposerBrut(u, message("x@y.test", "ordinaire", "moi@ici.test"));
-    etat_.Listes.ListeExpediteurs.Lignes = {filtre("\xB6" "amis.test", true)};
-    etat_.Listes.ListeSujets.Lignes = {filtre("\xB6soldes", false, "c")};
-    etat_.Listes.ListeDestinataires.Lignes = {filtre("\xB6liste@", false, "c", "A")};
+    etat_.Listes.ListeExpediteurs.Modifier() = {filtre("\xB6"
+                                                       "amis.test",
+                                                       true)};
+    etat_.Listes.ListeSujets.Modifier() = {filtre("\xB6soldes", false, "c")};
+    etat_.Listes.ListeDestinataires.Modifier() = {filtre("\xB6liste@", false, "c", "A")};
     etat_.Parametres.IconeListeBlanche = true;
     etat_.Parametres.FromReturnPath = 0;
     etat_.PreparerCorrespondance();
@@ -55,7 +59,10 @@ TEST_F(ClassementPop3Test, ChaqueBrancheDuClassementSeVoitDansLaListe) {
     const LigneMessage* amiL = ligne("de mon ami");
     ASSERT_NE(amiL, nullptr);
     EXPECT_EQ(amiL->Icone, 4);
-    EXPECT_EQ(amiL->Colonnes[ColExpediteur], "Ami <copain@amis.test>" + kNbsp + "(\xB6" "amis.test)" + kNbsp);
+    EXPECT_EQ(amiL->Colonnes[ColExpediteur], "Ami <copain@amis.test>" + kNbsp +
+                                                 "(\xB6"
+                                                 "amis.test)" +
+                                                 kNbsp);
     EXPECT_EQ(amiL->Colonnes[ColDate], "09/12/2026 23:55:04");
 
     const LigneMessage* soldes = ligne("Soldes");
@@ -87,7 +94,9 @@ TEST_F(ClassementPop3Test, AmisCachesQuandIlsNeSontPasAffiches) {
     ViderBoite(u);
     DeposerBrut(u, message("copain@amis.test", "ami caché", "moi@ici.test"));
     DeposerBrut(u, message("x@y.test", "montré", "moi@ici.test"));
-    etat_.Listes.ListeExpediteurs.Lignes = {filtre("\xB6" "amis.test", true)};
+    etat_.Listes.ListeExpediteurs.Modifier() = {filtre("\xB6"
+                                                       "amis.test",
+                                                       true)};
     etat_.Parametres.AfficheAmis = true;
     Charger({{.label = "Amis", .utilisateur = u}});
 

@@ -2,8 +2,8 @@
 // compteurs, historique, renumérotation, fenêtre d'interception, réponse SMTP et
 // vérification de l'existence des expéditeurs (DNS puis sonde SMTP).
 #include "BancMoteur.h"
-#include "donnees/Chaines.h"
 #include "donnees/Casse1252.h"
+#include "donnees/Chaines.h"
 #include "moteur/entete/Adresses.h"
 #include "moteur/entete/DecoderTexteEntete.h"
 #include "moteur/entete/EnteteMessage.h"
@@ -85,23 +85,25 @@ TEST_F(RejetsTest, DeuxRejetsDansUneInterrogationSuppressionHistoriqueEtRenumero
     DeposerBrut(u, message("a@ok.test", "trois"));
     DeposerBrut(u, message("x@y.test", "promo quatre"));
     DeposerBrut(u, message("a@ok.test", "cinq"));
-    etat_.Listes.ListeExpediteurs.Lignes = {rejet("\xB6spam.test", "R"), rejet("\xB6spam", "g")};
-    etat_.Listes.ListeSujets.Lignes = {rejet("\xB6promo", "r")};
-    etat_.Listes.ListeSujets.Lignes[0].Effectues = "4";
+    etat_.Listes.ListeExpediteurs.Modifier() = {rejet("\xB6spam.test", "R"), rejet("\xB6spam", "g")};
+    etat_.Listes.ListeSujets.Modifier() = {rejet("\xB6promo", "r")};
+    etat_.Listes.ListeSujets.Modifier()[0].Effectues = "4";
     Charger({{.label = "Rejets", .utilisateur = u}});
 
     Interroger(0);
 
     EXPECT_EQ(sujets(), (std::vector<std::string>{"1:un", "2:trois", "3:cinq"}));
     EXPECT_EQ(NbMsg(0), "3");
-    EXPECT_EQ(etat_.Listes.ListeExpediteurs.Lignes[0].Effectues, "1");
-    EXPECT_EQ(etat_.Listes.ListeExpediteurs.Lignes[1].Effectues, "") << "seule la ligne retenue compte";
-    EXPECT_EQ(etat_.Listes.ListeSujets.Lignes[0].Effectues, "5");
+    EXPECT_EQ(etat_.Listes.ListeExpediteurs.Lignes()[0].Effectues, "1");
+    EXPECT_EQ(etat_.Listes.ListeExpediteurs.Lignes()[1].Effectues, "") << "seule la ligne retenue compte";
+    EXPECT_EQ(etat_.Listes.ListeSujets.Lignes()[0].Effectues, "5");
     ASSERT_EQ(etat_.Listes.Historique.Lignes.size(), 2u);
     const structHisto& dernier = etat_.Listes.Historique.Lignes[0];
     EXPECT_EQ(dernier.Sujet, "promo quatre" + kNbsp + "(\xB6promo)" + kNbsp + kNbsp);
     EXPECT_EQ(dernier.Boite, "Rejets");
-    EXPECT_EQ(etat_.Listes.Historique.Lignes[1].Expediteur.rfind("vendeur@spam.test" + kNbsp + "(\xB6spam.test)", 0), 0u);
+    EXPECT_EQ(etat_.Listes.Historique.Lignes[1].Expediteur.rfind(
+                  "vendeur@spam.test" + kNbsp + "(\xB6spam.test)", 0),
+              0u);
     EXPECT_TRUE(etat_.Listes.Historique.Modifiee);
     EXPECT_EQ(ui_.bulles.size(), 2u) << "une bulle par rejet immédiat";
     EXPECT_TRUE(ui_.interceptions.empty());
@@ -128,7 +130,9 @@ TEST_P(InterceptionTest, IssueSelonLaFaconDeFermer) {
     const std::string u = Utilisateur(31);
     ViderBoite(u);
     DeposerBrut(u, message("x@y.test", "douteux", "", ""));
-    etat_.Listes.ListeSujets.Lignes = {rejet("\xB6" "douteux", std::string(1, cas.action))};
+    etat_.Listes.ListeSujets.Modifier() = {rejet("\xB6"
+                                                 "douteux",
+                                                 std::string(1, cas.action))};
     etat_.Parametres.DelaiRejeterGarder = 12;
     ui_.reponseInterception = [&cas](const DonneesInterception&) { return cas.fin; };
     Charger({{.label = "Boite", .utilisateur = u}});
@@ -141,15 +145,19 @@ TEST_P(InterceptionTest, IssueSelonLaFaconDeFermer) {
     EXPECT_FALSE(etat_.MoteurOccupe);
     EXPECT_EQ(d.Titre, Chaine(7001) + "Boite");
     EXPECT_EQ(d.Raison, Chaine(1017));
-    EXPECT_EQ(d.Filtre, "\xB6" "douteux");
+    EXPECT_EQ(d.Filtre, "\xB6"
+                        "douteux");
     EXPECT_EQ(d.Action, cas.action);
     EXPECT_EQ(d.Delai, 12);
     EXPECT_TRUE(d.RougeSujet);
     EXPECT_FALSE(d.RougeExpediteur);
     EXPECT_EQ(d.Destinataires, Chaine(1097)) << "À et Cc vides";
-    EXPECT_EQ(d.Sujet, "douteux" + kNbsp + "(\xB6" "douteux)" + kNbsp);
+    EXPECT_EQ(d.Sujet, "douteux" + kNbsp +
+                           "(\xB6"
+                           "douteux)" +
+                           kNbsp);
     EXPECT_EQ(d.Date, Chaine(1020) + "09/12/2026 23:55:04");
-    EXPECT_EQ(etat_.Listes.ListeSujets.Lignes[0].Effectues, "1") << "compté quelle que soit l'issue";
+    EXPECT_EQ(etat_.Listes.ListeSujets.Lignes()[0].Effectues, "1") << "compté quelle que soit l'issue";
     EXPECT_EQ(messages_.Nombre(), cas.supprime ? 0 : 1);
     EXPECT_EQ(etat_.Listes.Historique.Lignes.size(), cas.supprime ? 1u : 0u);
     EXPECT_EQ(ui_.bulles.size(), cas.bulle ? 1u : 0u);
@@ -161,15 +169,14 @@ TEST_P(InterceptionTest, IssueSelonLaFaconDeFermer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rejets, InterceptionTest,
-    ::testing::Values(
-        CasInterception{"d_Rejeter", 'd', {0, ResultatModal::Ok}, true, false},
-        CasInterception{"d_Delai", 'd', {-1, ResultatModal::Annuler}, true, true},
-        CasInterception{"d_Garder", 'd', {9, ResultatModal::Oui}, false, false},
-        CasInterception{"d_Fermer", 'd', {9, ResultatModal::Annuler}, false, false},
-        CasInterception{"g_Rejeter", 'g', {0, ResultatModal::Ok}, true, false},
-        CasInterception{"g_Delai", 'g', {-1, ResultatModal::Annuler}, false, false},
-        CasInterception{"g_Garder", 'g', {9, ResultatModal::Oui}, false, false},
-        CasInterception{"g_Fermer", 'g', {9, ResultatModal::Annuler}, false, false}),
+    ::testing::Values(CasInterception{"d_Rejeter", 'd', {0, ResultatModal::Ok}, true, false},
+                      CasInterception{"d_Delai", 'd', {-1, ResultatModal::Annuler}, true, true},
+                      CasInterception{"d_Garder", 'd', {9, ResultatModal::Oui}, false, false},
+                      CasInterception{"d_Fermer", 'd', {9, ResultatModal::Annuler}, false, false},
+                      CasInterception{"g_Rejeter", 'g', {0, ResultatModal::Ok}, true, false},
+                      CasInterception{"g_Delai", 'g', {-1, ResultatModal::Annuler}, false, false},
+                      CasInterception{"g_Garder", 'g', {9, ResultatModal::Oui}, false, false},
+                      CasInterception{"g_Fermer", 'g', {9, ResultatModal::Annuler}, false, false}),
     [](const ::testing::TestParamInfo<CasInterception>& p) { return std::string(p.param.nom); });
 
 // Les boîtes déplacées par l'utilisateur pendant la fenêtre d'interception : le message gardé et
@@ -182,7 +189,9 @@ TEST_F(RejetsTest, BoitesDeplaceesPendantLInterception) {
     DeposerBrut(ua, message("ami@ok.test", "tranquille"));
     DeposerBrut(ub, message("x@y.test", "douteux rejete"));
     DeposerBrut(ub, message("x@y.test", "douteux garde"));
-    etat_.Listes.ListeSujets.Lignes = {rejet("\xB6" "douteux", "d")};
+    etat_.Listes.ListeSujets.Modifier() = {rejet("\xB6"
+                                                 "douteux",
+                                                 "d")};
     Charger({{.label = "Alpha", .utilisateur = ua}, {.label = "Beta", .utilisateur = ub}});
     Interroger(0);
     ASSERT_EQ(NbMsg(0), "1");
@@ -211,11 +220,12 @@ TEST_F(RejetsTest, SonsEtAnimationSelonCeQuiAEteListe) {
     const std::string u = Utilisateur(32);
     ViderBoite(u);
     DeposerBrut(u, message("x@spam.test", "rejeté"));
-    etat_.Listes.ListeExpediteurs.Lignes = {rejet("\xB6spam", "r")};
+    etat_.Listes.ListeExpediteurs.Modifier() = {rejet("\xB6spam", "r")};
     Charger({{.label = "Sons", .utilisateur = u}});
 
     Interroger(0);
-    EXPECT_EQ(ui_.sons, std::vector<std::string>{"SystemExclamation"}) << "pas de son de nouveau message sans ligne ajoutée";
+    EXPECT_EQ(ui_.sons, std::vector<std::string>{"SystemExclamation"})
+        << "pas de son de nouveau message sans ligne ajoutée";
     EXPECT_FALSE(ui_.animation);
 
     DeposerBrut(u, message("x@ok.test", "gardé"));
@@ -229,13 +239,15 @@ TEST_F(RejetsTest, SonsEtAnimationSelonCeQuiAEteListe) {
 // confiance de la boîte (le plus haut), un autre plus bas ou d'un autre serveur, non crus.
 class AuthentificationTest : public RejetsTest {
 protected:
-    static std::string authentifie(const std::string& from, const std::string& sujet, const std::string& entetes) {
+    static std::string authentifie(const std::string& from, const std::string& sujet,
+                                   const std::string& entetes) {
         return entetes + message(from, sujet);
     }
     void deposer(const std::string& u, const std::string& suffixe) {
         ViderBoite(u);
-        DeposerBrut(u, authentifie("passe-" + suffixe + "@bon.test", "offre bon",
-                                   "Authentication-Results: mx.confiance.test;\r\n spf=pass; dmarc=pass\r\n"));
+        DeposerBrut(u,
+                    authentifie("passe-" + suffixe + "@bon.test", "offre bon",
+                                "Authentication-Results: mx.confiance.test;\r\n spf=pass; dmarc=pass\r\n"));
         DeposerBrut(u, authentifie("echec-" + suffixe + "@usurpe.test", "offre usurpe",
                                    "Authentication-Results: mx.confiance.test; dmarc=fail (p=reject)\r\n"
                                    "Authentication-Results: mx.confiance.test; dmarc=pass\r\n"));
@@ -289,7 +301,7 @@ TEST_F(AuthentificationTest, ReponseReserveeAuxExpediteursAuthentifies) {
     const std::string u = Utilisateur(43);
     const std::string suffixe = std::to_string(getpid());
     deposer(u, suffixe);
-    etat_.Listes.ListeSujets.Lignes = {rejet("\xB6offre", "R", "oa")};
+    etat_.Listes.ListeSujets.Modifier() = {rejet("\xB6offre", "R", "oa")};
     etat_.Parametres.RepondreAuthentifies = true;
     reponsesVersLeServeurDeTest();
     Charger({{.label = "Rep", .utilisateur = u, .authServId = "mx.confiance.test"}});
@@ -309,7 +321,7 @@ struct CasReponse {
     std::string pendant;
     std::string specifique;
     std::string expediteurAttendu;
-    std::vector<std::string> lignesAttendues;  // présentes dans le corps
+    std::vector<std::string> lignesAttendues; // présentes dans le corps
     std::vector<std::string> lignesAbsentes;
     friend void PrintTo(const CasReponse& c, std::ostream* s) { *s << c.nom; }
 };
@@ -321,10 +333,13 @@ TEST_P(ReponseTest, MessageRecuParLeServeur) {
     const std::string u = Utilisateur(33);
     ViderBoite(u);
     // Adresse propre à cette exécution : le serveur garde les messages des exécutions passées.
-    const std::string spammeur = std::string("spammeur-") + cas.nom + "-" + std::to_string(getpid()) + "@exemple.test";
+    const std::string spammeur =
+        std::string("spammeur-") + cas.nom + "-" + std::to_string(getpid()) + "@exemple.test";
     DeposerBrut(u, message("Vendeur <" + spammeur + ">", "Offre =?ISO-8859-1?Q?sp=E9ciale?=",
                            "Moi <moi@ici.test>, autre@ailleurs.test", "copie@ici.test"));
-    etat_.Listes.ListeExpediteurs.Lignes = {rejet("\xB6" "exemple.test", "R", cas.pendant)};
+    etat_.Listes.ListeExpediteurs.Modifier() = {rejet("\xB6"
+                                                      "exemple.test",
+                                                      "R", cas.pendant)};
     etat_.Parametres.SMTPExped = cas.specifique;
     etat_.Parametres.FromReturnPath = 0;
     reponsesVersLeServeurDeTest();
@@ -339,24 +354,41 @@ TEST_P(ReponseTest, MessageRecuParLeServeur) {
     EXPECT_EQ(recus[0].expediteur, cas.expediteurAttendu.empty() ? "<>" : cas.expediteurAttendu);
     const EnteteMessage entete = AnalyserEntete(recus[0].texte);
     EXPECT_EQ(ExtraireAdresse(entete.From), AnsiLowerCase(cas.expediteurAttendu)) << recus[0].texte;
-    EXPECT_EQ(DecoderTexteEntete(entete.Subject), "Re:Offre sp\xE9" "ciale") << recus[0].texte;
+    EXPECT_EQ(DecoderTexteEntete(entete.Subject), "Re:Offre sp\xE9"
+                                                  "ciale")
+        << recus[0].texte;
     EXPECT_EQ(recus[0].texte.find("\r\nTo:"), std::string::npos) << "la réponse ne porte pas d'en-tête To";
     const std::string texte = corpsDecode(recus[0].texte, entete);
-    EXPECT_NE(texte.find("Votre message a \xE9t\xE9 refus\xE9 par le destinataire \r\n"), std::string::npos) << texte;
-    for (const auto& l : cas.lignesAttendues) EXPECT_NE(texte.find(l), std::string::npos) << l << "\n" << texte;
-    for (const auto& l : cas.lignesAbsentes) EXPECT_EQ(texte.find(l), std::string::npos) << l;
+    EXPECT_NE(texte.find("Votre message a \xE9t\xE9 refus\xE9 par le destinataire \r\n"), std::string::npos)
+        << texte;
+    for (const auto& l : cas.lignesAttendues)
+        EXPECT_NE(texte.find(l), std::string::npos) << l << "\n" << texte;
+    for (const auto& l : cas.lignesAbsentes)
+        EXPECT_EQ(texte.find(l), std::string::npos) << l;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rejets, ReponseTest,
     ::testing::Values(
-        CasReponse{"oa", "oa", "", "Postmaster@ailleurs.test",
+        CasReponse{"oa",
+                   "oa",
+                   "",
+                   "Postmaster@ailleurs.test",
                    {"\r\nDestinataire(s) de votre message: Moi <moi@ici.test>, autre@ailleurs.test"},
                    {"en copie de votre message"}},
-        CasReponse{"vc", "vc", "", "autre@ailleurs.test", {"\r\nDestinataire(s) en copie de votre message: copie@ici.test"},
+        CasReponse{"vc",
+                   "vc",
+                   "",
+                   "autre@ailleurs.test",
+                   {"\r\nDestinataire(s) en copie de votre message: copie@ici.test"},
                    {"Destinataire(s) de votre message"}},
-        CasReponse{"sx", "sx", "robot@moi.test", "robot@moi.test",
-                   {"Destinataire(s) de votre message: ", "Destinataire(s) en copie de votre message: copie@ici.test"}, {}},
+        CasReponse{"sx",
+                   "sx",
+                   "robot@moi.test",
+                   "robot@moi.test",
+                   {"Destinataire(s) de votre message: ",
+                    "Destinataire(s) en copie de votre message: copie@ici.test"},
+                   {}},
         CasReponse{"s_vide", "s ", "", "", {}, {"Destinataire(s)"}},
         CasReponse{"v_seul", "v", "", "autre@ailleurs.test", {}, {"Destinataire(s)"}}),
     [](const ::testing::TestParamInfo<CasReponse>& p) { return std::string(p.param.nom); });
@@ -366,7 +398,7 @@ TEST_F(RejetsTest, EchecSmtpMontreErreurSmtpEtNeDefaitRien) {
     ViderBoite(u);
     // La réponse part vers l'expéditeur, que le serveur SMTP refuse (550).
     DeposerBrut(u, message("inconnu-rep@exemple.test", "refus"));
-    etat_.Listes.ListeExpediteurs.Lignes = {rejet("\xB6inconnu-rep", "R", "oa")};
+    etat_.Listes.ListeExpediteurs.Modifier() = {rejet("\xB6inconnu-rep", "R", "oa")};
     reponsesVersLeServeurDeTest();
     Charger({{.label = "Echec", .utilisateur = u}});
 
@@ -375,7 +407,7 @@ TEST_F(RejetsTest, EchecSmtpMontreErreurSmtpEtNeDefaitRien) {
     EXPECT_EQ(ui_.erreurs, std::vector<std::string>{Chaine(90213)});
     EXPECT_EQ(messages_.Nombre(), 0) << "le rejet reste fait";
     EXPECT_EQ(etat_.Listes.Historique.Lignes.size(), 1u);
-    EXPECT_EQ(etat_.Listes.ListeExpediteurs.Lignes[0].Effectues, "1");
+    EXPECT_EQ(etat_.Listes.ListeExpediteurs.Lignes()[0].Effectues, "1");
     EXPECT_EQ(ui_.panneau1, Chaine(90212) + "inconnu-rep@exemple.test");
 }
 
@@ -384,8 +416,8 @@ TEST_F(RejetsTest, DestinataireNonReponseQuandLaLigneDestinataireDitN) {
     ViderBoite(u);
     const std::string quelquun = "quelquun-" + std::to_string(getpid()) + "@exemple.test";
     DeposerBrut(u, message(quelquun, "sujet", "liste@ici.test"));
-    etat_.Listes.ListeExpediteurs.Lignes = {rejet("\xB6quelquun", "R", "oa")};
-    etat_.Listes.ListeDestinataires.Lignes = {rejet("\xB6liste@", "c", "N ", "A")};
+    etat_.Listes.ListeExpediteurs.Modifier() = {rejet("\xB6quelquun", "R", "oa")};
+    etat_.Listes.ListeDestinataires.Modifier() = {rejet("\xB6liste@", "c", "N ", "A")};
     reponsesVersLeServeurDeTest();
     Charger({{.label = "N", .utilisateur = u}});
     Interroger(0);
@@ -398,7 +430,7 @@ struct CasVerification {
     std::string expediteur;
     int conditions;
     int action;
-    bool listeAttendu;  // le message reste dans la liste
+    bool listeAttendu; // le message reste dans la liste
     std::string verdict;
     friend void PrintTo(const CasVerification& c, std::ostream* s) { *s << c.nom; }
 };
@@ -414,7 +446,9 @@ TEST_P(VerificationTest, DecisionSelonLaReponse) {
     etat_.Parametres.ConditionsRejetInex = cas.conditions;
     etat_.Parametres.AvantRejetInex = cas.action;
     etat_.Parametres.FromReturnPath = 0;
-    ui_.reponseInterception = [](const DonneesInterception&) { return ResultatInterception{-1, ResultatModal::Annuler}; };
+    ui_.reponseInterception = [](const DonneesInterception&) {
+        return ResultatInterception{-1, ResultatModal::Annuler};
+    };
     Charger({{.label = "Verif", .utilisateur = u}});
 
     Interroger(0);
@@ -431,11 +465,21 @@ INSTANTIATE_TEST_SUITE_P(
         CasVerification{"inconnu_cond1", "inconnu@example.test", 1, 0, true, "Adresse FAUSSE"},
         CasVerification{"inconnu_cond2_d", "inconnu@example.test", 2, 1, false, "Adresse FAUSSE"},
         CasVerification{"inconnu_cond2_g_delai", "inconnu@example.test", 2, 2, true, "Adresse FAUSSE"},
-        CasVerification{"occupe_450", "occupe@example.test", 2, 0, true, "Adresse non v\xE9rifi\xE9" "e"},
-        CasVerification{"mauvais_553", "mauvais@example.test", 2, 0, true, "Adresse non v\xE9rifi\xE9" "e"},
-        CasVerification{"pref100_cond1", "x@pref100.test", 1, 0, false, "Adresse non v\xE9rifi\xE9" "e"},
-        CasVerification{"pref100_cond0", "x@pref100.test", 0, 0, true, "Adresse non v\xE9rifi\xE9" "e"},
-        CasVerification{"sansmx_cond2", "x@sansmx.test", 2, 0, false, "Adresse non v\xE9rifi\xE9" "e"}),
+        CasVerification{"occupe_450", "occupe@example.test", 2, 0, true,
+                        "Adresse non v\xE9rifi\xE9"
+                        "e"},
+        CasVerification{"mauvais_553", "mauvais@example.test", 2, 0, true,
+                        "Adresse non v\xE9rifi\xE9"
+                        "e"},
+        CasVerification{"pref100_cond1", "x@pref100.test", 1, 0, false,
+                        "Adresse non v\xE9rifi\xE9"
+                        "e"},
+        CasVerification{"pref100_cond0", "x@pref100.test", 0, 0, true,
+                        "Adresse non v\xE9rifi\xE9"
+                        "e"},
+        CasVerification{"sansmx_cond2", "x@sansmx.test", 2, 0, false,
+                        "Adresse non v\xE9rifi\xE9"
+                        "e"}),
     [](const ::testing::TestParamInfo<CasVerification>& p) { return std::string(p.param.nom); });
 
 TEST_F(RejetsTest, AdresseRefuseeUneFoisLEstEnsuiteSansReseau) {
@@ -446,7 +490,8 @@ TEST_F(RejetsTest, AdresseRefuseeUneFoisLEstEnsuiteSansReseau) {
     Charger({{.label = "Memoire", .utilisateur = u}});
     Interroger(0);
     ASSERT_EQ(etat_.AdressesInexistantes, std::vector<std::string>{"inconnu@example.test"});
-    EXPECT_EQ(etat_.Listes.Historique.Lignes.at(0).Expediteur.back(), '\xB7') << "marque de l'expéditeur inexistant";
+    EXPECT_EQ(etat_.Listes.Historique.Lignes.at(0).Expediteur.back(), '\xB7')
+        << "marque de l'expéditeur inexistant";
 
     // Plus de serveur DNS : la deuxième occurrence est jugée de mémoire.
     etat_.ServeurDNS = "127.0.0.9";
@@ -472,5 +517,6 @@ TEST_F(RejetsTest, ServeurDnsMuetDonnePasDeServeurApresLAttente) {
     Interroger(0);
 
     EXPECT_EQ(messages_.Nombre(), 0) << "domaine sans serveur : rejet sous la condition 1";
-    EXPECT_EQ(ui_.panneau2, "Adresse non v\xE9rifi\xE9" "e");
+    EXPECT_EQ(ui_.panneau2, "Adresse non v\xE9rifi\xE9"
+                            "e");
 }

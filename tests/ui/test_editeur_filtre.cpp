@@ -84,7 +84,7 @@ structFiltre filtre(std::string motif, std::string avant, std::string pendant, s
 
 QStringList motifs(const ListeFiltres& liste) {
     QStringList resultat;
-    for (const structFiltre& l : liste.Lignes)
+    for (const structFiltre& l : liste.Lignes())
         resultat << depuisCp1252(l.Motif);
     return resultat;
 }
@@ -397,7 +397,7 @@ private slots:
     void creerUnDoublonNAjouteRien() {
         Banc b;
         auto& liste = b.etat.Listes.ListeExpediteurs;
-        liste.Lignes = {filtre("abc", "g", "N ", "1"), filtre("casino", "R", "N ", "4")};
+        liste.Modifier() = {filtre("abc", "g", "N ", "1"), filtre("casino", "R", "N ", "4")};
         const ResultatEdition r = b.creer(0, [&] {
             QCOMPARE(b.f().windowTitle(),
                      QStringLiteral("Tessaron - Créer un Filtre par Expéditeur (ReturnPath)"));
@@ -446,7 +446,8 @@ private slots:
         ListeFiltres& liste = onglet == 0   ? b.etat.Listes.ListeExpediteurs
                               : onglet == 1 ? b.etat.Listes.ListeSujets
                                             : b.etat.Listes.ListeDestinataires;
-        liste.Lignes = {filtre("zz", "g", "N ", "3", false, "C"), filtre("aa", "d", "oa", "", false, "L")};
+        liste.Modifier() = {filtre("zz", "g", "N ", "3", false, "C"),
+                            filtre("aa", "d", "oa", "", false, "L")};
         const ResultatEdition r = b.creer(onglet, [&] {
             QVERIFY(b.f().GroupeInclure()->isEnabled());
             QTest::keyClicks(b.f().Motif(), QStringLiteral("pub"));
@@ -459,7 +460,7 @@ private slots:
         QVERIFY(apres.indexOf(QStringLiteral("aa")) < apres.indexOf(QStringLiteral("zz")));
         QCOMPARE(apres.value(r.Ligne), motif);
         QCOMPARE(b.vue.montrees, std::vector<int>{r.Ligne});
-        const structFiltre& l = liste.Lignes[static_cast<std::size_t>(r.Ligne)];
+        const structFiltre& l = liste.Lignes()[static_cast<std::size_t>(r.Ligne)];
         QCOMPARE(QString::fromStdString(l.Champ), champ);
         QCOMPARE(l.Avant, std::string("R"));
         QCOMPARE(l.Pendant, std::string("ox"));
@@ -509,7 +510,7 @@ private slots:
         QCOMPARE(r.Rejeter, !ami);
         QCOMPARE(r.Ligne, 0);
         const structFiltre& l =
-            (onglet == 0 ? b.etat.Listes.ListeExpediteurs : b.etat.Listes.ListeSujets).Lignes.at(0);
+            (onglet == 0 ? b.etat.Listes.ListeExpediteurs : b.etat.Listes.ListeSujets).Lignes().at(0);
         QCOMPARE(depuisCp1252(l.Motif), motif);
         QCOMPARE(l.Ami, ami);
         if (ami) {
@@ -521,7 +522,7 @@ private slots:
     void annulerUneCreationTrieQuandMeme() {
         Banc b;
         auto& liste = b.etat.Listes.ListeSujets;
-        liste.Lignes = {filtre("zz", "g", "N ", ""), filtre("aa", "g", "N ", "")};
+        liste.Modifier() = {filtre("zz", "g", "N ", ""), filtre("aa", "g", "N ", "")};
         const ResultatEdition r = b.creer(1, [&] {
             QTest::keyClicks(b.f().Motif(), QStringLiteral("casino"));
             QTest::mouseClick(b.f().BoutonAnnuler(), Qt::LeftButton);
@@ -563,8 +564,8 @@ private slots:
 
         Banc b;
         auto& liste = b.etat.Listes.ListeSujets;
-        liste.Lignes = {filtre("abc", "g", "N ", "1"), filtre(PARTIEL_1252 "casino", "d", "oa", "7"),
-                        filtre("poker", "R", "N ", "")};
+        liste.Modifier() = {filtre("abc", "g", "N ", "1"), filtre(PARTIEL_1252 "casino", "d", "oa", "7"),
+                            filtre("poker", "R", "N ", "")};
         const ResultatEdition r = b.modifier(1, 1, [&] {
             TForm6& f = b.f();
             QCOMPARE(f.windowTitle(), QStringLiteral("Tessaron - Modifier un Filtre par Sujet"));
@@ -586,15 +587,16 @@ private slots:
         QCOMPARE(liste.Modifiee, !doublon);
         const int ligne = doublon ? 1 : r.Ligne;
         QVERIFY(ligne >= 0);
-        QCOMPARE(QString::fromStdString(liste.Lignes[static_cast<std::size_t>(ligne)].Effectues), effectues);
-        QCOMPARE(liste.Lignes[static_cast<std::size_t>(ligne)].Pendant, std::string("oa"));
+        QCOMPARE(QString::fromStdString(liste.Lignes()[static_cast<std::size_t>(ligne)].Effectues),
+                 effectues);
+        QCOMPARE(liste.Lignes()[static_cast<std::size_t>(ligne)].Pendant, std::string("oa"));
         QCOMPARE(b.vue.montrees, std::vector<int>{doublon ? 2 : r.Ligne});
     }
 
     void modifierUnAmiPuisAnnuler() {
         Banc b;
         auto& liste = b.etat.Listes.ListeExpediteurs;
-        liste.Lignes = {filtre(PARTIEL_1252 "info", " ", " ", "12", true)};
+        liste.Modifier() = {filtre(PARTIEL_1252 "info", " ", " ", "12", true)};
         const ResultatEdition r = b.modifier(0, 0, [&] {
             TForm6& f = b.f();
             QVERIFY(f.Ami());
@@ -608,7 +610,7 @@ private slots:
         });
         QVERIFY(!r.Valide);
         QVERIFY(!r.Rejeter);
-        QCOMPARE(liste.Lignes[0].Motif, std::string(PARTIEL_1252 "info"));
+        QCOMPARE(liste.Lignes()[0].Motif, std::string(PARTIEL_1252 "info"));
         QVERIFY(!liste.Modifiee);
         QCOMPARE(b.vue.avant, 0);
 

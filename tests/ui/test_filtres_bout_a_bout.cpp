@@ -13,6 +13,7 @@
 #include "moteur/pop3/ClientPop3.h"
 #include "principal/Tessaron1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <QAction>
 #include <algorithm>
 #include <functional>
 
@@ -34,7 +34,6 @@ std::string message(const std::string& from, const std::string& sujet) {
     return "Return-Path: <" + from + ">\r\nFrom: " + from + "\r\nTo: moi@ici.test\r\nSubject: " + sujet +
            "\r\nDate: Wed, 9 Dec 2026 23:55:04 +0100\r\n\r\ncorps\r\n";
 }
-
 
 } // namespace
 
@@ -73,7 +72,7 @@ private:
     void interroger() { fenetre_->Moteur().Timer1Timer(OrigineScrutation::MenuBoite, 0); }
 
     const structFiltre* filtre(const std::string& motif) const {
-        for (const structFiltre& f : fenetre_->Etat().Listes.ListeExpediteurs.Lignes)
+        for (const structFiltre& f : fenetre_->Etat().Listes.ListeExpediteurs.Lignes())
             if (f.Motif == motif) return &f;
         return nullptr;
     }
@@ -240,7 +239,7 @@ private slots:
                 return true;
             }
             if (auto* boite = qobject_cast<QMessageBox*>(modale)) {
-                auto& lignes = fenetre_->Etat().Listes.ListeExpediteurs.Lignes;
+                auto& lignes = fenetre_->Etat().Listes.ListeExpediteurs.Modifier();
                 std::reverse(lignes.begin(), lignes.end());
                 boite->button(QMessageBox::Yes)->click();
                 return true;

@@ -171,7 +171,7 @@ bool reactiver(QWidget& fenetre, QWidget* focus = nullptr) {
 
 std::vector<std::string> motifs(const ListeFiltres& liste) {
     std::vector<std::string> m;
-    for (const structFiltre& f : liste.Lignes)
+    for (const structFiltre& f : liste.Lignes())
         m.push_back(f.Motif);
     return m;
 }
@@ -202,11 +202,11 @@ private slots:
         ini_ = std::make_unique<FichierIni>(dossier_.filePath(QStringLiteral("Tessaron.ini")));
         etat_ = std::make_unique<EtatProgramme>();
         auto& l = etat_->Listes;
-        l.ListeExpediteurs.Lignes = {filtre("a@x.fr", "3"), filtre(PARTIEL + "promo", "10"),
-                                     filtre("c@x.fr", "2"), filtre(MOTS + "prix bas", "")};
-        l.ListeExpediteurs.Lignes[2].Ami = true;
-        l.ListeSujets.Lignes = {filtre(PARTIEL + "casino"), filtre("loterie")};
-        l.ListeDestinataires.Lignes = {{"moi@ici.fr", "C", "R", "oa", "1", false}};
+        l.ListeExpediteurs.Modifier() = {filtre("a@x.fr", "3"), filtre(PARTIEL + "promo", "10"),
+                                         filtre("c@x.fr", "2"), filtre(MOTS + "prix bas", "")};
+        l.ListeExpediteurs.Modifier()[2].Ami = true;
+        l.ListeSujets.Modifier() = {filtre(PARTIEL + "casino"), filtre("loterie")};
+        l.ListeDestinataires.Modifier() = {{"moi@ici.fr", "C", "R", "oa", "1", false}};
     }
     void cleanup() {
         f_.reset();
@@ -340,8 +340,9 @@ private slots:
     }
 
     void couleursDesLignesEtDesMotifs() {
-        listes().ListeSujets.Lignes.push_back(filtre("~mot"));
-        listes().ListeDestinataires.Lignes.push_back({MOTS + "liste diffusion", "L", "d", "N ", "", false});
+        listes().ListeSujets.Modifier().push_back(filtre("~mot"));
+        listes().ListeDestinataires.Modifier().push_back(
+            {MOTS + "liste diffusion", "L", "d", "N ", "", false});
         auto& h = listes().Historique.Lignes;
         h = {histo("a@casino.com" + NB + "(" + PARTIEL + "casino)" + NB + NB),
              histo("b@x.fr", "Sujet", "->" + NB + "intrus@ici.fr", "=>" + NB + "cache@ici.fr"),
@@ -390,7 +391,7 @@ private slots:
     }
 
     void boutonsSelonLaListeEtLaSelection() {
-        listes().ListeSujets.Lignes.clear();
+        listes().ListeSujets.Modifier().clear();
         ouvrir(1);
         TFormRejets& f = *f_;
         using C = TFormRejets::Commande;
@@ -467,7 +468,7 @@ private slots:
             QCOMPARE(motifs(liste), (std::vector<std::string>{PARTIEL + "promo", "c@x.fr"}));
         }
         QVERIFY(liste.Modifiee);
-        QCOMPARE(f.Vue(0)->model()->rowCount(), static_cast<int>(liste.Lignes.size()));
+        QCOMPARE(f.Vue(0)->model()->rowCount(), static_cast<int>(liste.Lignes().size()));
         QCOMPARE(f.focusWidget(), f.Vue(0));
 
         // Sans sélection, la commande ne fait rien.
@@ -477,8 +478,8 @@ private slots:
     }
 
     void rechercheF3Puis() {
-        listes().ListeExpediteurs.Lignes = {filtre("un"), filtre("promo1"), filtre("deux"), filtre("PROMO2"),
-                                            filtre("trois")};
+        listes().ListeExpediteurs.Modifier() = {filtre("un"), filtre("promo1"), filtre("deux"),
+                                                filtre("PROMO2"), filtre("trois")};
         ouvrir();
         TFormRejets& f = *f_;
         QTreeView* vue = f.Vue(0);
@@ -515,7 +516,7 @@ private slots:
     // 100 000 lignes, motifs très longs, faits de jokers seulement ou de caractères d'expressions
     // régulières : tri par chaque sorte de colonne, recherche et suppression vont au bout.
     void grandeListeEtMotifsExtremes() {
-        auto& lignes = listes().ListeExpediteurs.Lignes;
+        auto& lignes = listes().ListeExpediteurs.Modifier();
         lignes.clear();
         for (int i = 0; i < 100000; ++i)
             lignes.push_back(filtre("exp" + std::to_string(i) + "@x.fr", std::to_string(i % 97)));
@@ -545,7 +546,7 @@ private slots:
     }
 
     void rechercheDepuisLaDerniereLigne() {
-        listes().ListeExpediteurs.Lignes = {filtre("promo1"), filtre("deux"), filtre("promo3")};
+        listes().ListeExpediteurs.Modifier() = {filtre("promo1"), filtre("deux"), filtre("promo3")};
         ouvrir();
         TFormRejets& f = *f_;
         QTreeView* vue = f.Vue(0);
@@ -558,12 +559,12 @@ private slots:
         QCOMPARE(lignesChoisies(vue), std::vector<int>{2});
         QVERIFY(reactiver(f));
         // Elle ne correspond pas : pas de retour à la première ligne, qui correspondrait.
-        listes().ListeExpediteurs.Lignes[2].Motif = "trois";
+        listes().ListeExpediteurs.Modifier()[2].Motif = "trois";
         f.Rafraichir();
         QTest::keyClick(vue, Qt::Key_F3);
         QCOMPARE(lignesChoisies(vue), std::vector<int>{2});
         // Depuis l'avant-dernière ligne, la dernière est essayée.
-        listes().ListeExpediteurs.Lignes[2].Motif = "promo3";
+        listes().ListeExpediteurs.Modifier()[2].Motif = "promo3";
         choisir(vue, {1});
         QTest::keyClick(vue, Qt::Key_F3);
         QCOMPARE(lignesChoisies(vue), std::vector<int>{2});
@@ -590,7 +591,7 @@ private slots:
             QCOMPARE(lignesChoisies(f.Vue(1)), std::vector<int>{0});
         }
         // Le filtre a été supprimé depuis : message, la première ligne reste choisie.
-        listes().ListeSujets.Lignes.erase(listes().ListeSujets.Lignes.begin());
+        listes().ListeSujets.Modifier().erase(listes().ListeSujets.Lignes().begin());
         f.Rafraichir();
         f.Onglets()->setCurrentIndex(5);
         {
@@ -871,8 +872,8 @@ private slots:
     }
 
     void triParEnTete() {
-        listes().ListeExpediteurs.Lignes = {filtre("b", "10"), filtre("A", "9"), filtre("c", " "),
-                                            filtre("d", "12x")};
+        listes().ListeExpediteurs.Modifier() = {filtre("b", "10"), filtre("A", "9"), filtre("c", " "),
+                                                filtre("d", "12x")};
         ouvrir();
         TFormRejets& f = *f_;
         QTreeView* vue = f.Vue(0);
@@ -900,7 +901,7 @@ private slots:
             g.Repondre(QMessageBox::No);
             g.Repondre(QMessageBox::Yes);
             f.BtnRemiseAZeroClick();
-            QCOMPARE(listes().ListeExpediteurs.Lignes[0].Effectues, "3");
+            QCOMPARE(listes().ListeExpediteurs.Lignes()[0].Effectues, "3");
             f.BtnRemiseAZeroClick();
             QVERIFY(g.Fini());
             QCOMPARE(g.boites[0].titre, QStringLiteral("Effacement des compteurs"));
@@ -908,7 +909,7 @@ private slots:
                      QStringLiteral("Mettre à zéro tous les compteurs de rejets de cette liste ?"));
             QCOMPARE(g.boites[0].defaut, QMessageBox::No);
         }
-        for (const structFiltre& l : listes().ListeExpediteurs.Lignes)
+        for (const structFiltre& l : listes().ListeExpediteurs.Lignes())
             QCOMPARE(l.Effectues, std::string("0"));
         QVERIFY(listes().ListeExpediteurs.Modifiee);
         QCOMPARE(texteCellule(f.Vue(0), 1, 3), QStringLiteral("0"));

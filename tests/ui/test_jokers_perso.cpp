@@ -470,8 +470,8 @@ private slots:
         ListeFiltres* listes[] = {&b.etat.Listes.ListeExpediteurs, &b.etat.Listes.ListeSujets,
                                   &b.etat.Listes.ListeDestinataires};
         for (ListeFiltres* l : listes)
-            l->Lignes.push_back({"autre", "A", "g", "N ", "", false});
-        if (liste >= 0) listes[liste]->Lignes.push_back({versCp1252(motif), "A", "R", "N ", "3", false});
+            l->Modifier().push_back({"autre", "A", "g", "N ", "", false});
+        if (liste >= 0) listes[liste]->Modifier().push_back({versCp1252(motif), "A", "R", "N ", "3", false});
         b.reponse = oui;
         b.montrer();
         const Empreinte avant = empreinte(b.chemin);

@@ -28,7 +28,8 @@ private:
         QStringList vues;
         Automate automate;
         automate.repondre = [&](QWidget* modale) {
-            vues << QString::fromLatin1(modale->metaObject()->className()) + u'|' + modale->windowTitle() + u'|' +
+            vues << QString::fromLatin1(modale->metaObject()->className()) + u'|' + modale->windowTitle() +
+                        u'|' +
                         (fenetre.Etat().MoteurOccupe ? QStringLiteral("occupe") : QStringLiteral("libre"));
             if (auto* question = qobject_cast<QMessageBox*>(modale))
                 question->button(reponse)->click();
@@ -39,7 +40,7 @@ private:
         fenetre.DemarrageSuite();
         [&] { QCOMPARE(automate.inattendues, QStringList()); }();
         [&] { QVERIFY(!fenetre.Etat().MoteurOccupe); }();
-        expediteurs_ = static_cast<int>(fenetre.Etat().Listes.ListeExpediteurs.Lignes.size());
+        expediteurs_ = static_cast<int>(fenetre.Etat().Listes.ListeExpediteurs.Lignes().size());
         return vues;
     }
 
@@ -66,7 +67,8 @@ private slots:
 
     void versionCouranteRienAMontrer() {
         QTemporaryDir dossier;
-        QCOMPARE(demarrer(dossier, QByteArray("[Tessaron]\r\nRecenseDemar=0\r\nVersion=") + kVersionProgramme + "\r\n"),
+        QCOMPARE(demarrer(dossier, QByteArray("[Tessaron]\r\nRecenseDemar=0\r\nVersion=") +
+                                       kVersionProgramme + "\r\n"),
                  QStringList());
     }
 
@@ -77,8 +79,8 @@ private slots:
         QVERIFY(sujets.open(QIODevice::WriteOnly));
         sujets.write("\xB6loterie,g,N ,,R\r\n");
         sujets.close();
-        const QStringList vues =
-            demarrer(dossier, "[Tessaron]\r\nRecenseDemar=0\r\nVersion=Tessaron V 3.8\r\n[Perso]\r\nIntervalle=0\r\n");
+        const QStringList vues = demarrer(
+            dossier, "[Tessaron]\r\nRecenseDemar=0\r\nVersion=Tessaron V 3.8\r\n[Perso]\r\nIntervalle=0\r\n");
         QCOMPARE(vues, QStringList{"TPremierLancement|Avant d'utiliser Tessaron|occupe"});
         QVERIFY(!QFile::exists(dossier.filePath(QStringLiteral("Tessaron.rej"))));
     }

@@ -12,7 +12,9 @@ const std::string kNbsp = "\xA0";
 structFiltre rejet(const std::string& motif, const std::string& avant, const std::string& champ = "") {
     return {motif, champ, avant, "N ", "", false};
 }
-structFiltre ami(const std::string& motif, const std::string& champ = "") { return {motif, champ, " ", " ", "", true}; }
+structFiltre ami(const std::string& motif, const std::string& champ = "") {
+    return {motif, champ, " ", " ", "", true};
+}
 
 structMessage message(const std::string& expediteur, const std::string& sujet, const std::string& a,
                       const std::string& cc = "") {
@@ -58,7 +60,8 @@ TEST(RangAction, LettresEtIndex) {
         char lettre;
         int rang;
     } cas[] = {{' ', -1}, {'c', 0}, {'g', 1}, {'d', 2}, {'r', 3}, {'R', 3}, {'D', 2}, {'x', 4}};
-    for (const auto& c : cas) EXPECT_EQ(RangAction(c.lettre), c.rang) << c.lettre;
+    for (const auto& c : cas)
+        EXPECT_EQ(RangAction(c.lettre), c.rang) << c.lettre;
     EXPECT_EQ(LettreAction(0, '?'), 'r');
     EXPECT_EQ(LettreAction(3, '?'), 'c');
     EXPECT_EQ(LettreAction(4, '?'), ' ');
@@ -66,7 +69,8 @@ TEST(RangAction, LettresEtIndex) {
 }
 
 TEST_F(ClasserTest, RangLePlusHautRetenuEgaliteGardeLePremier) {
-    listes_.ListeExpediteurs.Lignes = {rejet("\xB6spam", "g"), rejet("\xB6spam.test", "d"), rejet("\xB6@spam", "d")};
+    listes_.ListeExpediteurs.Modifier() = {rejet("\xB6spam", "g"), rejet("\xB6spam.test", "d"),
+                                           rejet("\xB6@spam", "d")};
     const ResultatClassement r = classer(message("a@spam.test", "bonjour", "moi@ici.test"));
     EXPECT_EQ(r.Decision, 'd');
     EXPECT_EQ(r.FiltreExpediteur.Index, 1);
@@ -78,8 +82,8 @@ TEST_F(ClasserTest, RangLePlusHautRetenuEgaliteGardeLePremier) {
 }
 
 TEST_F(ClasserTest, AmiApresUnRejetAccepteEtArreteTout) {
-    listes_.ListeExpediteurs.Lignes = {rejet("\xB6spam", "r"), ami("\xB6spam.test")};
-    listes_.ListeSujets.Lignes = {rejet("\xB6promo", "r")};
+    listes_.ListeExpediteurs.Modifier() = {rejet("\xB6spam", "r"), ami("\xB6spam.test")};
+    listes_.ListeSujets.Modifier() = {rejet("\xB6promo", "r")};
     const ResultatClassement r = classer(message("a@spam.test", "promo", "moi@ici.test"));
     EXPECT_TRUE(r.Ami);
     EXPECT_EQ(r.Decision, ' ');
@@ -91,7 +95,7 @@ TEST_F(ClasserTest, AmiApresUnRejetAccepteEtArreteTout) {
 }
 
 TEST_F(ClasserTest, SujetVideSelonLaRegle) {
-    listes_.ListeSujets.Lignes = {rejet("<vide>", "d"), ami("<Vide>")};
+    listes_.ListeSujets.Modifier() = {rejet("<vide>", "d"), ami("<Vide>")};
     regles_.SujetVide = 0;
     ResultatClassement r = classer(message("a@b.test", "", "moi@ici.test"));
     EXPECT_EQ(dernier_.SujetTeste, Chaine(1093) + kNbsp);
@@ -101,7 +105,7 @@ TEST_F(ClasserTest, SujetVideSelonLaRegle) {
 
     // Index 3 : le sujet est seulement renommé, et la liste parcourue avec "<Vide>".
     regles_.SujetVide = 3;
-    listes_.ListeSujets.Lignes = {rejet("<vide>", "g")};
+    listes_.ListeSujets.Modifier() = {rejet("<vide>", "g")};
     r = classer(message("a@b.test", "", "moi@ici.test"));
     EXPECT_EQ(dernier_.SujetTeste, Chaine(1093));
     EXPECT_EQ(r.Decision, 'g');
@@ -132,37 +136,39 @@ TEST_F(ClasserTest, DestinatairesVidesEtSansArobase) {
 }
 
 TEST_F(ClasserTest, ListeDesDestinatairesParChamp) {
-    listes_.ListeDestinataires.Lignes = {rejet("\xB6liste@", "g", "C"), rejet("\xB6liste@", "d", "A"),
-                                         rejet("\xA7promo liste", "r", "X")};
-    const ResultatClassement r = classer(message("a@b.test", "s", "liste@diffusion.test", "liste@copie.test"));
+    listes_.ListeDestinataires.Modifier() = {rejet("\xB6liste@", "g", "C"), rejet("\xB6liste@", "d", "A"),
+                                             rejet("\xA7promo liste", "r", "X")};
+    const ResultatClassement r =
+        classer(message("a@b.test", "s", "liste@diffusion.test", "liste@copie.test"));
     EXPECT_EQ(r.Decision, 'd');
     EXPECT_EQ(r.ChampsRejetes, 3);
     EXPECT_EQ(r.FiltreDestinataire.Index, 1);
     EXPECT_EQ(r.MarquesFiltres[MarqueA], kNbsp + "(\xB6liste@)" + kNbsp);
-    EXPECT_EQ(r.MarquesFiltres[MarqueCc], kNbsp + "(\xB6liste@)" + kNbsp) << "marque de la première ligne retenue";
+    EXPECT_EQ(r.MarquesFiltres[MarqueCc], kNbsp + "(\xB6liste@)" + kNbsp)
+        << "marque de la première ligne retenue";
     EXPECT_EQ(r.RaisonInterception, 1018);
     EXPECT_TRUE(r.Causes[MarqueA]);
     EXPECT_TRUE(r.Causes[MarqueCc]);
 }
 
 TEST_F(ClasserTest, DestinataireAmiParPlusieursMotsSensibleALaCasseDuChamp) {
-    listes_.ListeDestinataires.Lignes = {ami("\xA7jean dupont", "L")};
+    listes_.ListeDestinataires.Modifier() = {ami("\xA7jean dupont", "L")};
     EXPECT_TRUE(classer(message("a@b.test", "s", "jean dupont <jd@x.test>")).Ami);
     EXPECT_FALSE(classer(message("a@b.test", "s", "Jean Dupont <jd@x.test>")).Ami);
 }
 
 TEST_F(ClasserTest, ExpediteurEtSujetEnDetruire) {
-    listes_.ListeExpediteurs.Lignes = {rejet("\xB6spam", "d")};
+    listes_.ListeExpediteurs.Modifier() = {rejet("\xB6spam", "d")};
     regles_.ExpEtSujetDetruire = true;
-    listes_.ListeSujets.Lignes = {rejet("\xB6promo", "d")};
+    listes_.ListeSujets.Modifier() = {rejet("\xB6promo", "d")};
     EXPECT_EQ(classer(message("a@spam.test", "promo", "moi@ici.test")).Decision, 'r');
-    listes_.ListeSujets.Lignes = {rejet("\xB6promo", "g")};
+    listes_.ListeSujets.Modifier() = {rejet("\xB6promo", "g")};
     EXPECT_EQ(classer(message("a@spam.test", "promo", "moi@ici.test")).Decision, 'd');
 }
 
 TEST_F(ClasserTest, BoiteSansRejetsCompteMaisExpediteurInexistantPeutRejeter) {
     boite_.AppliqueRejets = false;
-    listes_.ListeExpediteurs.Lignes = {rejet("\xB6spam", "r")};
+    listes_.ListeExpediteurs.Modifier() = {rejet("\xB6spam", "r")};
     EXPECT_EQ(classer(message("a@spam.test", "s", "moi@ici.test")).Decision, 'c');
 
     regles_.RejetInex = true;
@@ -176,7 +182,7 @@ TEST_F(ClasserTest, BoiteSansRejetsCompteMaisExpediteurInexistantPeutRejeter) {
 TEST_F(ClasserTest, FiltresCoupesAcceptentApresLaVerification) {
     regles_.FiltresActifs = false;
     regles_.RejetInex = true;
-    listes_.ListeExpediteurs.Lignes = {rejet("\xB6spam", "d")};
+    listes_.ListeExpediteurs.Modifier() = {rejet("\xB6spam", "d")};
     const ResultatClassement r = classer(message("a@spam.test", "s", "moi@ici.test"));
     EXPECT_EQ(r.Decision, ' ');
     EXPECT_EQ(verification_.appels, 1);
@@ -185,7 +191,7 @@ TEST_F(ClasserTest, FiltresCoupesAcceptentApresLaVerification) {
 
 TEST_F(ClasserTest, PasDeVerificationQuandLaDecisionEstDejaRejeter) {
     regles_.RejetInex = true;
-    listes_.ListeExpediteurs.Lignes = {rejet("\xB6spam", "r")};
+    listes_.ListeExpediteurs.Modifier() = {rejet("\xB6spam", "r")};
     classer(message("a@spam.test", "s", "moi@ici.test"));
     EXPECT_EQ(verification_.appels, 0);
 }
@@ -204,13 +210,17 @@ TEST_F(ClasserTest, DestinatairesExclusifs) {
         {"seul le privilégié", "ici.test,contact", 1, "Contact <CONTACT@ici.test>", "", "R", ' ', 0},
         {"absence, bit 4", "ici.test,contact", 4, "autre@ici.test", "", "d", 'd', 2},
         {"présent en copie, bit 4", "ici.test,contact", 4, "autre@ici.test", "contact@ici.test", "d", ' ', 0},
-        {"autre domaine ignoré sans bit 2", "ici.test,contact", 1, "contact@ici.test; x@ailleurs.test", "", "R", ' ', 0},
-        {"autre domaine pris avec bit 2", "ici.test,contact", 3, "contact@ici.test; x@ailleurs.test", "", "R", 'r', 1},
-        {"partie privilégiée d'un autre domaine, bits 2+8", "ici.test,contact", 11, "contact@ailleurs.test", "", "R", ' ', 0},
+        {"autre domaine ignoré sans bit 2", "ici.test,contact", 1, "contact@ici.test; x@ailleurs.test", "",
+         "R", ' ', 0},
+        {"autre domaine pris avec bit 2", "ici.test,contact", 3, "contact@ici.test; x@ailleurs.test", "", "R",
+         'r', 1},
+        {"partie privilégiée d'un autre domaine, bits 2+8", "ici.test,contact", 11, "contact@ailleurs.test",
+         "", "R", ' ', 0},
         {"type vide : g", "ici.test,contact", 4, "autre@ici.test", "", "", 'g', 2},
         {"deux privilégiés", "ici.test,jean,marie", 5, "marie@ici.test", "", "R", ' ', 0},
         // Un nom affiché entre apostrophes n'est pas une adresse de plus.
-        {"nom entre apostrophes", "ici.test,contact", 1, "'contact@ici.test' <contact@ici.test>", "", "R", ' ', 0},
+        {"nom entre apostrophes", "ici.test,contact", 1, "'contact@ici.test' <contact@ici.test>", "", "R",
+         ' ', 0},
         {"partie locale avec +", "ici.test,contact", 1, "contact+liste@ici.test", "", "R", 'r', 1},
     };
     for (const auto& c : cas) {
@@ -225,7 +235,7 @@ TEST_F(ClasserTest, DestinatairesExclusifs) {
 }
 
 TEST_F(ClasserTest, JournalDesCorrespondances) {
-    listes_.ListeExpediteurs.Lignes = {rejet("\xB6SPAM", "g")};
+    listes_.ListeExpediteurs.Modifier() = {rejet("\xB6SPAM", "g")};
     std::vector<std::string> entrees;
     ContexteClassement c{listes_, regles_, correspondance_, nullptr, {}};
     c.journal.actif = true;
@@ -235,8 +245,10 @@ TEST_F(ClasserTest, JournalDesCorrespondances) {
     structMessage m = message("a@spam.test", "s", "moi@ici.test");
     Classer(m, boite_, c);
     ASSERT_GE(entrees.size(), 2u);
-    EXPECT_EQ(entrees[0], "1187 Correspondance du filtre \"\xB6spam\" avec l'exp\xE9" "diteur \"a@spam.test\" - UIDL : u1");
-    EXPECT_EQ(entrees[1], "1207 Sortie de la boucle sur le filtre exp. N\xB0 1/1 avec l'exp\xE9" "diteur \"a@spam.test\" - UIDL : u1");
+    EXPECT_EQ(entrees[0], "1187 Correspondance du filtre \"\xB6spam\" avec l'exp\xE9"
+                          "diteur \"a@spam.test\" - UIDL : u1");
+    EXPECT_EQ(entrees[1], "1207 Sortie de la boucle sur le filtre exp. N\xB0 1/1 avec l'exp\xE9"
+                          "diteur \"a@spam.test\" - UIDL : u1");
     EXPECT_EQ(entrees.back(), "1451 pas de filtre ami pour ce message de a@spam.test d'UIDL : u1");
 }
 

@@ -31,7 +31,7 @@ structFiltre filtre(std::string motif, std::string champ, std::string avant, std
 
 std::vector<std::string> motifs(const ListeFiltres& liste) {
     std::vector<std::string> resultat;
-    for (const structFiltre& f : liste.Lignes)
+    for (const structFiltre& f : liste.Lignes())
         resultat.push_back(f.Motif);
     return resultat;
 }
@@ -117,8 +117,8 @@ TEST_P(ReparationTest, LigneLueEtReparee) {
     ListesFiltres listes = lire(cas.index, cas.ligne + "\r\n");
     const ListeFiltres& liste =
         cas.index == ListeIndexDestinataires ? listes.ListeDestinataires : listes.ListeExpediteurs;
-    ASSERT_EQ(liste.Lignes.size(), 1u);
-    EXPECT_EQ(liste.Lignes[0], cas.attendu);
+    ASSERT_EQ(liste.Lignes().size(), 1u);
+    EXPECT_EQ(liste.Lignes()[0], cas.attendu);
     EXPECT_EQ(liste.Modifiee, cas.modifiee);
 }
 
@@ -247,7 +247,7 @@ TEST_F(FichiersListesTest, TrierFiltresAmisPuisCompteurDecroissant) {
                                                                  {"a5", "5", true},
                                                                  {"r-2", "-2", false},
                                                                  {"rvide", " ", false}})
-        liste.Lignes.push_back(filtre(motif, "", "g", "N ", effectues, ami));
+        liste.Modifier().push_back(filtre(motif, "", "g", "N ", effectues, ami));
     TrierFiltres(liste);
     // Les compteurs non entiers valent 0 et gardent leur ordre avec le vrai 0.
     EXPECT_EQ(motifs(liste),
@@ -258,7 +258,7 @@ TEST_F(FichiersListesTest, TrierFiltresAmisPuisCompteurDecroissant) {
     std::vector<std::string> attendus[3];
     for (int i = 0; i < 60; ++i) {
         const std::string motif = "m" + std::to_string(i);
-        longue.Lignes.push_back(filtre(motif, "", "g", "N ", std::to_string(i % 3), false));
+        longue.Modifier().push_back(filtre(motif, "", "g", "N ", std::to_string(i % 3), false));
         attendus[2 - i % 3].push_back(motif);
     }
     TrierFiltres(longue);
@@ -277,7 +277,7 @@ TEST_F(FichiersListesTest, ChargerListesLitTrieEtGardeLesListesDejaRemplies) {
     ecrireBrut(fichierListe(ListeIndexHistorique),
                "01/01/2020 00:00:00,a,,,,\r\n02/01/2020 00:00:00,b,,,,\r\n");
     ListesFiltres listes;
-    listes.ListeSujets.Lignes.push_back(filtre("deja", "", "g", "N ", "", false));
+    listes.ListeSujets.Modifier().push_back(filtre("deja", "", "g", "N ", "", false));
     charger(listes);
     EXPECT_EQ(motifs(listes.ListeExpediteurs), (std::vector<std::string>{"ami", "r9", "r1"}));
     EXPECT_EQ(motifs(listes.ListeSujets), std::vector<std::string>{"deja"});
@@ -301,9 +301,9 @@ TEST_F(FichiersListesTest, ErreurDeLectureSignaleeEtFichiersSuivantsIgnores) {
     EXPECT_EQ(erreurs_, std::vector<std::string>{"Tessaron - Erreur|Une erreur s'est produite pendant le "
                                                  "chargement du fichier " +
                                                  cheminSujets});
-    EXPECT_TRUE(listes.ListeExpediteurs.Lignes.empty());
-    EXPECT_TRUE(listes.ListeSujets.Lignes.empty());
-    EXPECT_TRUE(listes.ListeDestinataires.Lignes.empty());
+    EXPECT_TRUE(listes.ListeExpediteurs.Lignes().empty());
+    EXPECT_TRUE(listes.ListeSujets.Lignes().empty());
+    EXPECT_TRUE(listes.ListeDestinataires.Lignes().empty());
     EXPECT_TRUE(listes.Historique.Lignes.empty());
     EXPECT_EQ(statuts_.back(), "");
 }
@@ -313,12 +313,12 @@ TEST_F(FichiersListesTest, ErreurDeLectureSignaleeEtFichiersSuivantsIgnores) {
 TEST_F(FichiersListesTest, EcritureExacteEtRelecture) {
     ecrireBrut(fichierListe(ListeIndexSujets), "intact,g,N ,1,R\n");
     ListesFiltres listes;
-    listes.ListeExpediteurs.Lignes = {filtre("\xB6"
-                                             "info",
-                                             "", " ", " ", "12", true),
-                                      filtre("a,b\r\nc", "", "d", "oa", "3", false)};
+    listes.ListeExpediteurs.Modifier() = {filtre("\xB6"
+                                                 "info",
+                                                 "", " ", " ", "12", true),
+                                          filtre("a,b\r\nc", "", "d", "oa", "3", false)};
     listes.ListeExpediteurs.Modifiee = true;
-    listes.ListeDestinataires.Lignes = {filtre("x@y", "L", "R", "N ", "", false)};
+    listes.ListeDestinataires.Modifier() = {filtre("x@y", "L", "R", "N ", "", false)};
     listes.ListeDestinataires.Modifiee = true;
     listes.Historique.Lignes = {{"01/02/2026 10:00:00", "ancien", "s", "a", "", "B"},
                                 {"03/02/2026 09:00:00", "recent", "s,t", "a", "c", "B\xA0"}};
@@ -339,10 +339,10 @@ TEST_F(FichiersListesTest, EcritureExacteEtRelecture) {
 
     ListesFiltres relues;
     charger(relues);
-    ASSERT_EQ(relues.ListeExpediteurs.Lignes.size(), 2u);
-    EXPECT_EQ(relues.ListeExpediteurs.Lignes[0], listes.ListeExpediteurs.Lignes[0]);
-    EXPECT_EQ(relues.ListeExpediteurs.Lignes[1], filtre("a b  c", "", "d", "oa", "3", false));
-    EXPECT_EQ(relues.ListeDestinataires.Lignes, listes.ListeDestinataires.Lignes);
+    ASSERT_EQ(relues.ListeExpediteurs.Lignes().size(), 2u);
+    EXPECT_EQ(relues.ListeExpediteurs.Lignes()[0], listes.ListeExpediteurs.Lignes()[0]);
+    EXPECT_EQ(relues.ListeExpediteurs.Lignes()[1], filtre("a b  c", "", "d", "oa", "3", false));
+    EXPECT_EQ(relues.ListeDestinataires.Lignes(), listes.ListeDestinataires.Lignes());
     EXPECT_EQ(relues.Historique.Lignes.size(), 2u);
     EXPECT_TRUE(erreurs_.empty());
 }
@@ -352,7 +352,7 @@ TEST_F(FichiersListesTest, ListeVideeSupprimeSonFichierEtSeRechargeVide) {
     ecrireBrut(fichierListe(ListeIndexHistorique), "01/01/2020 00:00:00,a,,,,\r\n");
     ListesFiltres listes;
     charger(listes);
-    listes.ListeExpediteurs.Lignes.clear();
+    listes.ListeExpediteurs.Modifier().clear();
     listes.ListeExpediteurs.Modifiee = true;
     listes.Historique.Lignes.clear();
     listes.Historique.Modifiee = true;
@@ -363,7 +363,7 @@ TEST_F(FichiersListesTest, ListeVideeSupprimeSonFichierEtSeRechargeVide) {
 
     ListesFiltres relues;
     charger(relues);
-    EXPECT_TRUE(relues.ListeExpediteurs.Lignes.empty());
+    EXPECT_TRUE(relues.ListeExpediteurs.Lignes().empty());
     EXPECT_TRUE(relues.Historique.Lignes.empty());
     EXPECT_TRUE(erreurs_.empty());
 }
@@ -386,7 +386,7 @@ TEST_F(FichiersListesTest, TroisEnregistrementsGardentLesVersionsPrecedentes) {
     ListesFiltres listes;
     charger(listes);
     for (int i = 1; i <= 3; ++i) {
-        listes.ListeExpediteurs.Lignes[0].Motif = "v" + std::to_string(i);
+        listes.ListeExpediteurs.Modifier()[0].Motif = "v" + std::to_string(i);
         listes.ListeExpediteurs.Modifiee = true;
         ASSERT_TRUE(enregistrer(listes));
         ecrireBrut(ini(), "ini" + std::to_string(i));
@@ -491,9 +491,9 @@ TEST_F(FichiersListesTest, EcritureImpossibleGardeLAncienFichierEtLaModification
     const std::string ancien = "ancien,g,N ,1,R\r\n";
     ecrireBrut(fichierListe(ListeIndexExpediteurs), ancien);
     ListesFiltres listes;
-    listes.ListeExpediteurs.Lignes = {filtre(std::string(200000, 'x'), "", "g", "N ", "", false)};
+    listes.ListeExpediteurs.Modifier() = {filtre(std::string(200000, 'x'), "", "g", "N ", "", false)};
     listes.ListeExpediteurs.Modifiee = true;
-    listes.ListeSujets.Lignes = {filtre("petit", "", "g", "N ", "", false)};
+    listes.ListeSujets.Modifier() = {filtre("petit", "", "g", "N ", "", false)};
     listes.ListeSujets.Modifiee = true;
     {
         const LimiteTailleFichier limite(64 * 1024);

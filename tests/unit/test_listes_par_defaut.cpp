@@ -60,7 +60,7 @@ TEST_F(ListesInstalleesTest, SeRelisentSansAucuneReparation) {
                                 std::pair{ListeIndexSujets, &listes_.ListeSujets}}) {
         SCOPED_TRACE(ExtensionListe(index).toStdString());
         EXPECT_FALSE(liste->Modifiee);
-        ASSERT_FALSE(liste->Lignes.empty());
+        ASSERT_FALSE(liste->Lignes().empty());
         // Réécrites depuis la mémoire, elles redonnent exactement les octets livrés : aucune
         // ligne n'a été réparée, et le fichier est bien en CR LF.
         EXPECT_EQ(TexteFichierFiltres(*liste), octetsRessource(index));
@@ -69,7 +69,7 @@ TEST_F(ListesInstalleesTest, SeRelisentSansAucuneReparation) {
 
 TEST_F(ListesInstalleesTest, ChaqueLigneEstUnDepartPrudent) {
     for (const ListeFiltres* liste : {&listes_.ListeExpediteurs, &listes_.ListeSujets}) {
-        for (const structFiltre& f : liste->Lignes) {
+        for (const structFiltre& f : liste->Lignes()) {
             SCOPED_TRACE(cp1252VersUtf8(f.Motif));
             EXPECT_GT(f.Motif.size(), 1u);
             EXPECT_EQ(f.Motif, AnsiLowerCase(f.Motif)) << "l'éditeur écrit les motifs en minuscules";
@@ -98,7 +98,7 @@ TEST_F(ListesInstalleesTest, LesQuatreModesEtDesAmisSontMontres) {
     std::set<char> modes;
     for (const ListeFiltres* liste : {&listes_.ListeExpediteurs, &listes_.ListeSujets}) {
         bool ami = false;
-        for (const structFiltre& f : liste->Lignes) {
+        for (const structFiltre& f : liste->Lignes()) {
             modes.insert(mode(f));
             ami = ami || f.Ami;
         }
@@ -106,7 +106,7 @@ TEST_F(ListesInstalleesTest, LesQuatreModesEtDesAmisSontMontres) {
     }
     EXPECT_EQ(modes, (std::set<char>{'e', kMarquePartiel, kMarqueMotsMultiples, kMarquePartielMot}));
     // Sur un expéditeur, un motif à plusieurs mots ne correspondrait jamais.
-    for (const structFiltre& f : listes_.ListeExpediteurs.Lignes)
+    for (const structFiltre& f : listes_.ListeExpediteurs.Lignes())
         EXPECT_NE(mode(f), kMarqueMotsMultiples) << f.Motif;
 }
 

@@ -20,13 +20,13 @@ ListeFiltres Filtres(const std::vector<std::pair<std::string, std::string>>& mot
                      bool avecChamp = false) {
     ListeFiltres liste(avecChamp);
     for (const auto& [motif, compteur] : motifsEtCompteurs)
-        liste.Lignes.push_back({motif, avecChamp ? "A" : "", "g", "N ", compteur, false});
+        liste.Modifier().push_back({motif, avecChamp ? "A" : "", "g", "N ", compteur, false});
     return liste;
 }
 
 std::vector<std::string> Motifs(const ListeFiltres& liste) {
     std::vector<std::string> motifs;
-    for (const structFiltre& f : liste.Lignes)
+    for (const structFiltre& f : liste.Lignes())
         motifs.push_back(f.Motif);
     return motifs;
 }
@@ -70,7 +70,7 @@ TEST_P(TriFiltres, OrdreStableSelonLaSorteDeColonne) {
     // L'ordre rendu dit d'où vient chaque ligne.
     ASSERT_EQ(ordre.size(), avant.size());
     for (std::size_t n = 0; n < ordre.size(); ++n)
-        EXPECT_EQ(liste.Lignes[n].Motif, avant[ordre[n]]);
+        EXPECT_EQ(liste.Lignes()[n].Motif, avant[ordre[n]]);
     EXPECT_FALSE(liste.Modifiee);
 }
 
@@ -177,7 +177,7 @@ TEST(Recherche, LigneDeDepart) {
 TEST(Recherche, ToutesColonnesEnMinusculesSansReprendreAuDebut) {
     ListeFiltres liste =
         Filtres({{"casino", "1"}, {PARTIEL + "promo", "2"}, {"viagra", "3"}, {"\xE9t\xE9", ""}});
-    liste.Lignes[2].Pendant = "oa";
+    liste.Modifier()[2].Pendant = "oa";
     const struct {
         const char* texte;
         int depart;
@@ -236,8 +236,8 @@ TEST(Recherche, LonguesCellulesRepetitives) {
     ListeFiltres liste(false);
     const std::string longue(10000, 'a');
     for (int i = 0; i < 50; ++i)
-        liste.Lignes.push_back({longue, "", "", "", "", false});
-    liste.Lignes.push_back({longue + "b", "", "", "", "", false});
+        liste.Modifier().push_back({longue, "", "", "", "", false});
+    liste.Modifier().push_back({longue + "b", "", "", "", "", false});
     const TexteCherche texte(std::string(5000, 'a') + "b");
     EXPECT_EQ(RechercherFiltre(liste, 0, texte), 50);
     EXPECT_EQ(RechercherFiltre(liste, 0, TexteCherche(std::string(20000, 'a'))), -1);
@@ -303,7 +303,7 @@ TEST(Modifications, SuppressionEnUnPassage) {
 TEST(Modifications, CompteursAZero) {
     ListeFiltres liste = Filtres({{"a", "12"}, {"b", ""}, {"c", " "}});
     RemettreCompteursAZero(liste);
-    for (const structFiltre& f : liste.Lignes)
+    for (const structFiltre& f : liste.Lignes())
         EXPECT_EQ(f.Effectues, "0");
     EXPECT_TRUE(liste.Modifiee);
 }

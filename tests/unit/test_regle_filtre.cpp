@@ -184,8 +184,8 @@ TEST(RegleFiltre, TexteDEssaiSansJoker) {
 
 TEST(RegleFiltre, DoublonCompareSansMarque) {
     ListeFiltres liste(false);
-    liste.Lignes = {filtre("casino", "", "g", "N ", false), filtre(PARTIEL "poker", "", "d", "N ", false),
-                    filtre("~poker", "", "d", "N ", false)};
+    liste.Modifier() = {filtre("casino", "", "g", "N ", false), filtre(PARTIEL "poker", "", "d", "N ", false),
+                        filtre("~poker", "", "d", "N ", false)};
     // casino en Partiel alors que casino existe en Exact : doublon.
     EXPECT_EQ(ChercherDoublon(liste, SansMarque(PARTIEL "casino")), 0);
     EXPECT_EQ(ChercherDoublon(liste, "poker"), 1); // la première
@@ -199,18 +199,18 @@ TEST(RegleFiltre, TriParMotifSansEgardALaCasseEtStable) {
     const std::vector<std::string> motifs = {"zeta",  PARTIEL "beta", "Alpha",     "~gamma", "\xC9t\xE9",
                                              "alpha", "beta",         "\xE9t\xE9", "al"};
     for (std::size_t i = 0; i < motifs.size(); ++i)
-        liste.Lignes.push_back(filtre(motifs[i], "", "g", "N ", false, std::to_string(i)));
+        liste.Modifier().push_back(filtre(motifs[i], "", "g", "N ", false, std::to_string(i)));
 
     EXPECT_EQ(TrierParMotif(liste, 5), 2); // "alpha" suit son égal "Alpha"
     std::vector<std::string> obtenus;
-    for (const structFiltre& l : liste.Lignes)
+    for (const structFiltre& l : liste.Lignes())
         obtenus.push_back(l.Motif + "/" + l.Effectues);
     const std::vector<std::string> attendus = {"al/8",           "Alpha/2",     "alpha/5",
                                                "beta/6",         "zeta/0",      "~gamma/3",
                                                PARTIEL "beta/1", "\xC9t\xE9/4", "\xE9t\xE9/7"};
     EXPECT_EQ(obtenus, attendus);
     EXPECT_EQ(TrierParMotif(liste, -1), -1);
-    EXPECT_EQ(liste.Lignes.size(), motifs.size());
+    EXPECT_EQ(liste.Lignes().size(), motifs.size());
 }
 
 TEST(RegleFiltre, NatureDuFiltre) {

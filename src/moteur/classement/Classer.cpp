@@ -4,6 +4,7 @@
 #include "donnees/Chaines.h"
 #include "donnees/Historique.h"
 
+#include <initializer_list>
 #include <string_view>
 
 int RangAction(char lettre) {
@@ -18,9 +19,13 @@ char LettreAction(int index, char defaut) {
 
 namespace {
 
-char premiereLettre(const std::string& texte) { return texte.empty() ? '\0' : MinusculeAnsi(texte[0]); }
+char premiereLettre(const std::string& texte) {
+    return texte.empty() ? '\0' : MinusculeAnsi(texte[0]);
+}
 
-bool commencePar(const std::string& texte, char c) { return !texte.empty() && texte[0] == c; }
+bool commencePar(const std::string& texte, char c) {
+    return !texte.empty() && texte[0] == c;
+}
 
 // Une classification en cours : l'état remis à zéro pour chaque message.
 class Classement {
@@ -38,7 +43,8 @@ public:
         decider();
         verifierExpediteur();
         if (!c_.regles.FiltresActifs) r_.Decision = ' ';
-        journal(1451, "pas de filtre ami pour ce message de " + m_.AdresseExpediteur + " d'UIDL : " + m_.Uidl);
+        journal(1451,
+                "pas de filtre ami pour ce message de " + m_.AdresseExpediteur + " d'UIDL : " + m_.Uidl);
         return r_;
     }
 
@@ -59,7 +65,7 @@ private:
 
     // Une ligne de rejet qui correspond : retenue quand son action est de rang strictement supérieur.
     void retenirRejet(ListeFiltres& liste, int index, char& action, FiltreRetenu& retenu, int raison) {
-        const structFiltre& f = liste.Lignes[static_cast<std::size_t>(index)];
+        const structFiltre& f = liste.Lignes()[static_cast<std::size_t>(index)];
         if (RangAction(premiereLettre(f.Avant)) > RangAction(action)) {
             retenu = {index, f};
             action = premiereLettre(f.Avant);
@@ -68,30 +74,57 @@ private:
         liste.Modifiee = true;
     }
 
+    // Passe à `examiner` les lignes de la liste dans leur ordre, jusqu'à ce qu'elle rende vrai ;
+    // rend la position de cet arrêt, ou le nombre de lignes. Avec un index, seules les lignes
+    // qui peuvent correspondre à l'un des textes sont examinées : les autres ne correspondraient
+    // pas, le résultat est le même.
+    template <class Examiner>
+    int parcourir(const ListeFiltres& liste, int numero, std::initializer_list<std::string_view> textes,
+                  Examiner&& examiner) {
+        const int n = static_cast<int>(liste.Lignes().size());
+        if (!c_.index) {
+            for (int k = 0; k < n; ++k)
+                if (examiner(k, liste.Lignes()[static_cast<std::size_t>(k)])) return k;
+            return n;
+        }
+        c_.index->Pour(liste, ctx_, numero).Candidates(textes, candidates_);
+        for (const int k : candidates_)
+            if (examiner(k, liste.Lignes()[static_cast<std::size_t>(k)])) return k;
+        return n;
+    }
+
     // Vrai quand un ami accepte le message.
     bool expediteurs() {
         ListeFiltres& liste = c_.listes.ListeExpediteurs;
-        const int n = static_cast<int>(liste.Lignes.size());
-        int k = 0;
-        for (; k < n; ++k) {
-            const structFiltre& f = liste.Lignes[static_cast<std::size_t>(k)];
-            if (!Correspond(ctx_, motif(f), m_.AdresseExpediteur)) continue;
-            if (f.Ami) {
-                journal(1191, "Correspondance du filtre *AMI* \"" + motif_ + "\" avec l'exp\xE9" "diteur \"" +
+        const int n = static_cast<int>(liste.Lignes().size());
+        const int k = parcourir(
+            liste, ListeIndexExpediteurs, {m_.AdresseExpediteur}, [&](int ligne, const structFiltre& f) {
+                if (!Correspond(ctx_, motif(f), m_.AdresseExpediteur)) return false;
+                if (f.Ami) {
+                    journal(1191, "Correspondance du filtre *AMI* \"" + motif_ +
+                                      "\" avec l'exp\xE9"
+                                      "diteur \"" +
+                                      m_.AdresseExpediteur + "\" - UIDL : " + m_.Uidl);
+                    r_.MarquesFiltres[MarqueExpediteur] = MarqueFiltre(f.Motif);
+                    r_.FiltreExpediteur = {ligne, f};
+                    return true;
+                }
+                journal(1187, "Correspondance du filtre \"" + motif_ +
+                                  "\" avec l'exp\xE9"
+                                  "diteur \"" +
                                   m_.AdresseExpediteur + "\" - UIDL : " + m_.Uidl);
-                r_.MarquesFiltres[MarqueExpediteur] = MarqueFiltre(f.Motif);
-                r_.FiltreExpediteur = {k, f};
-                break;
-            }
-            journal(1187, "Correspondance du filtre \"" + motif_ + "\" avec l'exp\xE9" "diteur \"" +
-                              m_.AdresseExpediteur + "\" - UIDL : " + m_.Uidl);
-            const int avant = r_.FiltreExpediteur.Index;
-            retenirRejet(liste, k, r_.ActionExpediteur, r_.FiltreExpediteur, 1016);
-            if (r_.FiltreExpediteur.Index != avant) r_.MarquesFiltres[MarqueExpediteur] = MarqueFiltre(f.Motif);
-            r_.Causes[MarqueExpediteur] = true;
-        }
-        journal(1207, "Sortie de la boucle sur le filtre exp. N\xB0 " + std::to_string(k) + "/" + std::to_string(n) +
-                          " avec l'exp\xE9" "diteur \"" + m_.AdresseExpediteur + "\" - UIDL : " + m_.Uidl);
+                const int avant = r_.FiltreExpediteur.Index;
+                retenirRejet(liste, ligne, r_.ActionExpediteur, r_.FiltreExpediteur, 1016);
+                if (r_.FiltreExpediteur.Index != avant)
+                    r_.MarquesFiltres[MarqueExpediteur] = MarqueFiltre(f.Motif);
+                r_.Causes[MarqueExpediteur] = true;
+                return false;
+            });
+        journal(1207, "Sortie de la boucle sur le filtre exp. N\xB0 " + std::to_string(k) + "/" +
+                          std::to_string(n) +
+                          " avec l'exp\xE9"
+                          "diteur \"" +
+                          m_.AdresseExpediteur + "\" - UIDL : " + m_.Uidl);
         return k < n;
     }
 
@@ -108,7 +141,8 @@ private:
 
     bool correspondSujet(const structFiltre& f) {
         const std::string& p = motif(f);
-        if (commencePar(p, kMarqueMotsMultiples) && CorrespondMotsMultiples(ctx_, p, m_.SujetTeste)) return true;
+        if (commencePar(p, kMarqueMotsMultiples) && CorrespondMotsMultiples(ctx_, p, m_.SujetTeste))
+            return true;
         return Correspond(ctx_, p, m_.SujetTeste);
     }
 
@@ -116,27 +150,28 @@ private:
         sujetVide();
         if (r_.ActionSujet == 'r') return false;
         ListeFiltres& liste = c_.listes.ListeSujets;
-        const int n = static_cast<int>(liste.Lignes.size());
-        int k = 0;
-        for (; k < n; ++k) {
-            const structFiltre& f = liste.Lignes[static_cast<std::size_t>(k)];
-            if (!correspondSujet(f)) continue;
-            if (f.Ami) {
-                journal(1236, "Correspondance du filtre *AMI* \"" + motif_ + "\" avec le sujet \"" + m_.SujetTeste +
+        const int n = static_cast<int>(liste.Lignes().size());
+        const int k =
+            parcourir(liste, ListeIndexSujets, {m_.SujetTeste}, [&](int ligne, const structFiltre& f) {
+                if (!correspondSujet(f)) return false;
+                if (f.Ami) {
+                    journal(1236, "Correspondance du filtre *AMI* \"" + motif_ + "\" avec le sujet \"" +
+                                      m_.SujetTeste + "\" - UIDL : " + m_.Uidl);
+                    r_.MarquesFiltres[MarqueSujet] = MarqueFiltre(f.Motif);
+                    r_.FiltreSujet = {ligne, f};
+                    return true;
+                }
+                journal(1232, "Correspondance du filtre \"" + motif_ + "\" avec le sujet \"" + m_.SujetTeste +
                                   "\" - UIDL : " + m_.Uidl);
-                r_.MarquesFiltres[MarqueSujet] = MarqueFiltre(f.Motif);
-                r_.FiltreSujet = {k, f};
-                break;
-            }
-            journal(1232, "Correspondance du filtre \"" + motif_ + "\" avec le sujet \"" + m_.SujetTeste +
-                              "\" - UIDL : " + m_.Uidl);
-            const int avant = r_.FiltreSujet.Index;
-            retenirRejet(liste, k, r_.ActionSujet, r_.FiltreSujet, 1017);
-            if (r_.FiltreSujet.Index != avant) r_.MarquesFiltres[MarqueSujet] = MarqueFiltre(f.Motif);
-            r_.Causes[MarqueSujet] = true;
-        }
-        journal(1252, "Sortie de la boucle sur le filtre sujet N\xB0 " + std::to_string(k) + "/" + std::to_string(n) +
-                          "\" avec le sujet \"" + m_.SujetTeste + "\" - UIDL : " + m_.Uidl);
+                const int avant = r_.FiltreSujet.Index;
+                retenirRejet(liste, ligne, r_.ActionSujet, r_.FiltreSujet, 1017);
+                if (r_.FiltreSujet.Index != avant) r_.MarquesFiltres[MarqueSujet] = MarqueFiltre(f.Motif);
+                r_.Causes[MarqueSujet] = true;
+                return false;
+            });
+        journal(1252, "Sortie de la boucle sur le filtre sujet N\xB0 " + std::to_string(k) + "/" +
+                          std::to_string(n) + "\" avec le sujet \"" + m_.SujetTeste +
+                          "\" - UIDL : " + m_.Uidl);
         return k < n;
     }
 
@@ -148,7 +183,9 @@ private:
     }
 
     void sansArobase() {
-        const auto sans = [](const std::string& champ) { return !champ.empty() && champ.find('@') == std::string::npos; };
+        const auto sans = [](const std::string& champ) {
+            return !champ.empty() && champ.find('@') == std::string::npos;
+        };
         if (!sans(m_.ChampA) && !sans(m_.ChampCc)) return;
         const char lettre = LettreAction(c_.regles.DestPasArobase, 'c');
         if (RangAction(lettre) > RangAction(r_.ActionDestinataire)) r_.ActionDestinataire = lettre;
@@ -177,11 +214,13 @@ private:
         if (testeCc && !(bits & 2) && Correspond(ctx_, p, m_.ChampCc)) bits |= 2;
         if (bits & 1) {
             r_.Causes[MarqueA] = true;
-            journal(1314, "Correspondance du filtre \"" + p + "\" avec le destinataire A \"" + m_.ChampA + "\" - UIDL : " + m_.Uidl);
+            journal(1314, "Correspondance du filtre \"" + p + "\" avec le destinataire A \"" + m_.ChampA +
+                              "\" - UIDL : " + m_.Uidl);
         }
         if (bits & 2) {
             r_.Causes[MarqueCc] = true;
-            journal(1321, "Correspondance du filtre \"" + p + "\" avec le destinataire Cc \"" + m_.ChampCc + "\" - UIDL : " + m_.Uidl);
+            journal(1321, "Correspondance du filtre \"" + p + "\" avec le destinataire Cc \"" + m_.ChampCc +
+                              "\" - UIDL : " + m_.Uidl);
         }
         return bits;
     }
@@ -194,36 +233,37 @@ private:
     bool destinataires() {
         if (r_.ActionDestinataire == 'r') return false;
         ListeFiltres& liste = c_.listes.ListeDestinataires;
-        const int n = static_cast<int>(liste.Lignes.size());
-        int k = 0;
-        for (; k < n; ++k) {
-            const structFiltre& f = liste.Lignes[static_cast<std::size_t>(k)];
+        const int n = static_cast<int>(liste.Lignes().size());
+        const auto examiner = [&](int ligne, const structFiltre& f) {
             const int bits = champsQuiCorrespondent(f);
-            if (bits == 0) continue;
+            if (bits == 0) return false;
             if (f.Ami) {
                 journal(1330, "Destinataire *AMI* pour UIDL " + m_.Uidl);
                 marquerDestinataires(f, bits);
-                r_.FiltreDestinataire = {k, f};
-                break;
+                r_.FiltreDestinataire = {ligne, f};
+                return true;
             }
             r_.ChampsRejetes |= bits;
             const int avant = r_.FiltreDestinataire.Index;
-            retenirRejet(liste, k, r_.ActionDestinataire, r_.FiltreDestinataire, 1018);
+            retenirRejet(liste, ligne, r_.ActionDestinataire, r_.FiltreDestinataire, 1018);
             if (r_.FiltreDestinataire.Index != avant) {
                 if (bits & 1) journal(1346, "Filtre Dest. Principal pour UIDL " + m_.Uidl);
                 if (bits & 2) journal(1351, "Filtre Dest. en copie pour UIDL " + m_.Uidl);
                 marquerDestinataires(f, bits);
             }
-        }
-        journal(1358, "Sortie de la boucle sur le filtre dest. N\xB0 " + std::to_string(k) + "/" + std::to_string(n) +
-                          " avec le destinataire A \"" + m_.ChampA + "\" - UIDL : " + m_.Uidl);
+            return false;
+        };
+        const int k = parcourir(liste, ListeIndexDestinataires, {m_.ChampA, m_.ChampCc}, examiner);
+        journal(1358, "Sortie de la boucle sur le filtre dest. N\xB0 " + std::to_string(k) + "/" +
+                          std::to_string(n) + " avec le destinataire A \"" + m_.ChampA +
+                          "\" - UIDL : " + m_.Uidl);
         return k < n;
     }
 
     void exclusifs() {
         if (boite_.DestUnique.empty()) return;
-        if (VerifierDestExclusifs(m_.ChampA, m_.ChampCc, boite_.NatureRejet, boite_.DestUnique, r_.ResultatExclusif,
-                                  c_.journal))
+        if (VerifierDestExclusifs(m_.ChampA, m_.ChampCc, boite_.NatureRejet, boite_.DestUnique,
+                                  r_.ResultatExclusif, c_.journal))
             return;
         r_.Causes[MarqueA] = r_.Causes[MarqueCc] = true;
         r_.ActionExclusif = boite_.TypeRejet.empty() ? 'g' : MinusculeAnsi(boite_.TypeRejet[0]);
@@ -239,15 +279,21 @@ private:
         r_.ActionDmarc = LettreAction(c_.regles.RejetDmarc, ' ');
         r_.Causes[MarqueExpediteur] = true;
         if (r_.RaisonInterception == 0) r_.RaisonInterception = kRaisonDmarc;
-        journal(1380, "DMARC en \xE9" "chec pour message de " + m_.AdresseExpediteur + " d'UIDL : " + m_.Uidl);
+        journal(1380, "DMARC en \xE9"
+                      "chec pour message de " +
+                          m_.AdresseExpediteur + " d'UIDL : " + m_.Uidl);
     }
 
     void decider() {
         const std::array<char, 5> actions = {r_.ActionExpediteur, r_.ActionSujet, r_.ActionDestinataire,
                                              r_.ActionExclusif, r_.ActionDmarc};
-        const auto une = [&actions](char lettre) { return std::find(actions.begin(), actions.end(), lettre) != actions.end(); };
+        const auto une = [&actions](char lettre) {
+            return std::find(actions.begin(), actions.end(), lettre) != actions.end();
+        };
         if (c_.regles.ExpEtSujetDetruire && r_.ActionExpediteur == 'd' && r_.ActionSujet == 'd') {
-            journal(1398, "Exp\xE9" "diteur " + m_.AdresseExpediteur + " ET Sujet " + m_.SujetTeste +
+            journal(1398, "Exp\xE9"
+                          "diteur " +
+                              m_.AdresseExpediteur + " ET Sujet " + m_.SujetTeste +
                               " en d\xE9truire 30s - UIDL : " + m_.Uidl);
             r_.Decision = 'r';
         } else {
@@ -270,7 +316,9 @@ private:
         }
         r_.ExpediteurInexistant = v->EtatVerification() < 0;
         if (!v->DecisionInexistant()) return;
-        journal(1443, "Exp\xE9" "diteur " + m_.AdresseExpediteur + " invalide - UIDL : " + m_.Uidl);
+        journal(1443, "Exp\xE9"
+                      "diteur " +
+                          m_.AdresseExpediteur + " invalide - UIDL : " + m_.Uidl);
         const char lettre = LettreAction(c_.regles.AvantRejetInex, ' ');
         if (RangAction(lettre) > RangAction(r_.Decision)) r_.Decision = lettre;
     }
@@ -282,6 +330,7 @@ private:
     ResultatClassement r_;
     std::string motif_;
     std::vector<std::string_view> mots_;
+    std::vector<int> candidates_;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "donnees/Filtres.h"
 #include "moteur/entete/structMessage.h"
 #include "moteur/filtrage/Correspondance.h"
+#include "moteur/filtrage/IndexFiltres.h"
 
 #include <array>
 #include <functional>
@@ -21,9 +22,9 @@ char LettreAction(int index, char defaut);
 
 // Ce que la classification lit de la boîte.
 struct BoiteAClasser {
-    std::string DestUnique;    // "Filtre destinataire" : domaine puis ",partie" par destinataire
-    std::string TypeRejet;     // "Type de rejet" : une lettre de "Rdgc "
-    int NatureRejet = 1;       // bits de la règle des destinataires
+    std::string DestUnique; // "Filtre destinataire" : domaine puis ",partie" par destinataire
+    std::string TypeRejet;  // "Type de rejet" : une lettre de "Rdgc "
+    int NatureRejet = 1;    // bits de la règle des destinataires
     bool AppliqueRejets = true;
 };
 
@@ -32,11 +33,11 @@ struct ReglesClassement {
     int SujetVide = 3;
     int DestAVide = 3;
     int DestPasArobase = 3;
-    int RejetDmarc = 3;         // action quand le serveur de confiance dit que DMARC échoue
+    int RejetDmarc = 3; // action quand le serveur de confiance dit que DMARC échoue
     bool ExpEtSujetDetruire = false;
-    bool RejetInex = false;     // vérification de l'expéditeur active
-    int AvantRejetInex = 0;     // action sur un expéditeur inexistant
-    bool FiltresActifs = true;  // bouton des filtres
+    bool RejetInex = false;    // vérification de l'expéditeur active
+    int AvantRejetInex = 0;    // action sur un expéditeur inexistant
+    bool FiltresActifs = true; // bouton des filtres
 };
 
 // Vérification de l'existence de l'expéditeur, faite ailleurs (réseau).
@@ -64,19 +65,19 @@ enum IndexMarque { MarqueExpediteur = 0, MarqueSujet = 1, MarqueA = 2, MarqueCc 
 inline constexpr int kRaisonDmarc = 90662;
 
 struct ResultatClassement {
-    char Decision = ' ';  // ' ', 'c', 'g', 'd' ou 'r'
+    char Decision = ' '; // ' ', 'c', 'g', 'd' ou 'r'
     bool Ami = false;
     FiltreRetenu FiltreExpediteur, FiltreSujet, FiltreDestinataire;
-    std::array<std::string, 4> MarquesFiltres;  // expéditeur, sujet, À, Cc
-    int ChampsRejetes = 0;     // 1 : À ; 2 : Cc ; 4 : règle des destinataires exclusifs
-    int ResultatExclusif = 0;  // 0, 1 (intrus) ou 2 (absence du destinataire privilégié)
-    int RaisonInterception = 0;  // numéro du texte, 0 sans filtre de rejet
+    std::array<std::string, 4> MarquesFiltres; // expéditeur, sujet, À, Cc
+    int ChampsRejetes = 0;                     // 1 : À ; 2 : Cc ; 4 : règle des destinataires exclusifs
+    int ResultatExclusif = 0;                  // 0, 1 (intrus) ou 2 (absence du destinataire privilégié)
+    int RaisonInterception = 0;                // numéro du texte, 0 sans filtre de rejet
     // Éléments qui ont causé le rejet, pour la fenêtre d'interception.
     std::array<bool, 4> Causes = {false, false, false, false};
-    bool DestinataireVide = false;  // À et Cc vides : montrés "<Destinataire vide>"
+    bool DestinataireVide = false; // À et Cc vides : montrés "<Destinataire vide>"
     char ActionExpediteur = ' ', ActionSujet = ' ', ActionDestinataire = ' ', ActionExclusif = ' ';
-    bool ExpediteurInexistant = false;  // la vérification a rendu un état négatif
-    char ActionDmarc = ' ';             // action de la règle DMARC (échec selon le serveur de confiance)
+    bool ExpediteurInexistant = false; // la vérification a rendu un état négatif
+    char ActionDmarc = ' ';            // action de la règle DMARC (échec selon le serveur de confiance)
 };
 
 // Journal de débogage : appelé seulement quand `actif`.
@@ -93,8 +94,9 @@ struct ContexteClassement {
     ListesFiltres& listes;
     const ReglesClassement& regles;
     const ContexteCorrespondance& correspondance;
-    VerificationExpediteur* verification = nullptr;  // nulle : pas de vérification
+    VerificationExpediteur* verification = nullptr; // nulle : pas de vérification
     JournalClassement journal;
+    IndexFiltres* index = nullptr; // nul : chaque ligne de chaque liste est examinée
 };
 
 // Classe le message ; son SujetTeste devient "<Vide>" (suivi d'une espace insécable quand la

@@ -5,6 +5,7 @@
 #include "donnees/JokersPerso.h"
 #include "donnees/ParametresGlobaux.h"
 #include "moteur/filtrage/Correspondance.h"
+#include "moteur/filtrage/IndexFiltres.h"
 
 #include <QPointer>
 #include <QSslConfiguration>
@@ -41,6 +42,9 @@ struct EtatProgramme {
     // Listes de caractères et jokers vus par la correspondance des motifs ; à reconstruire
     // (PreparerCorrespondance) après tout changement des listes de lettres ou des jokers.
     ContexteCorrespondance Correspondance;
+    // Index des trois listes pour la classification, tenus à jour d'eux-mêmes (révisions des
+    // listes et des tables de correspondance).
+    IndexFiltres IndexListes;
 
     void PreparerCorrespondance() {
         Correspondance.ListeConsonnes = Parametres.ListeConsonnes;
@@ -49,15 +53,15 @@ struct EtatProgramme {
         Correspondance.ReconstruireTables();
     }
     std::vector<std::string> SectionsBoites;
-    std::string MotDePasseDemarrage;  // vide : pas de protection
+    std::string MotDePasseDemarrage; // vide : pas de protection
     // Vérification de l'existence des expéditeurs : adresses déjà jugées pendant l'exécution,
     // serveur DNS interrogé, port SMTP des sondes (25 ; les tests le changent).
     std::vector<std::string> AdressesExistantes;
     std::vector<std::string> AdressesInexistantes;
     std::string ServeurDNS;
     int PortSondeSmtp = 25;
-    int AttenteDnsMs = 5000;  // attente maximale d'une réponse DNS
-    int PortReponseSmtp = 0;  // port SMTP des réponses ; 0 : celui des réglages (25 ou 587)
+    int AttenteDnsMs = 5000; // attente maximale d'une réponse DNS
+    int PortReponseSmtp = 0; // port SMTP des réponses ; 0 : celui des réglages (25 ou 587)
     // Contexte TLS partagé par tous les clients (autorités de confiance).
     QSslConfiguration ContexteSsl;
 };

@@ -5,22 +5,29 @@
 
 namespace {
 
-constexpr unsigned char kJokerConsonne = 0xB5;  // "µ"
-constexpr unsigned char kMarquePartiel = 0xB6;  // "¶"
+constexpr unsigned char kJokerConsonne = 0xB5; // "µ"
+constexpr unsigned char kMarquePartiel = 0xB6; // "¶"
 constexpr char kMarqueMotEntier = '~';
 constexpr char kEtoile = '*';
 
 using Ensemble = std::array<std::uint64_t, 4>;
 
-unsigned char octet(char c) { return static_cast<unsigned char>(c); }
+unsigned char octet(char c) {
+    return static_cast<unsigned char>(c);
+}
 
-void ajouter(Ensemble& ensemble, unsigned char c) { ensemble[c >> 6] |= std::uint64_t{1} << (c & 63); }
+void ajouter(Ensemble& ensemble, unsigned char c) {
+    ensemble[c >> 6] |= std::uint64_t{1} << (c & 63);
+}
 
-bool contient(const Ensemble& ensemble, unsigned char c) { return (ensemble[c >> 6] >> (c & 63)) & 1; }
+bool contient(const Ensemble& ensemble, unsigned char c) {
+    return (ensemble[c >> 6] >> (c & 63)) & 1;
+}
 
 Ensemble ensembleDe(std::string_view caracteres) {
     Ensemble ensemble{};
-    for (char c : caracteres) ajouter(ensemble, octet(c));
+    for (char c : caracteres)
+        ajouter(ensemble, octet(c));
     return ensemble;
 }
 
@@ -53,10 +60,10 @@ bool rechercherPartiel(const ContexteCorrespondance& ctx, std::string_view motif
     std::size_t debut = 0, i = 0, j = 2;
     while (j <= lp && i <= lt) {
         bool comparer = true;
-        if (j == 2) {  // nouvelle tentative
+        if (j == 2) { // nouvelle tentative
             i = ++debut;
             if (motsEntiers && i > 1 && ctx.EstMot(octet(texte[i - 2]))) {
-                j = 1;  // pas en début de mot : on passe à la tentative suivante
+                j = 1; // pas en début de mot : on passe à la tentative suivante
                 comparer = false;
             }
         }
@@ -77,7 +84,8 @@ bool rechercherPartiel(const ContexteCorrespondance& ctx, std::string_view motif
 // la longueur du texte quand il n'y en a pas.
 std::size_t chercher(const ContexteCorrespondance& ctx, unsigned char c, std::string_view texte,
                      std::size_t depuis) {
-    while (depuis < texte.size() && !ctx.Correspondent(c, octet(texte[depuis]))) ++depuis;
+    while (depuis < texte.size() && !ctx.Correspondent(c, octet(texte[depuis])))
+        ++depuis;
     return depuis;
 }
 
@@ -97,7 +105,7 @@ enum class Issue { Vrai, Faux, EtoileSuivante, Reessayer };
 
 Issue issueSegment(std::string_view motif, std::string_view texte, std::size_t p, std::size_t t) {
     if (p == motif.size()) return t == texte.size() ? Issue::Vrai : Issue::Reessayer;
-    if (t == texte.size()) return Issue::Faux;  // texte fini avant le motif, même sur une étoile
+    if (t == texte.size()) return Issue::Faux; // texte fini avant le motif, même sur une étoile
     if (motif[p] == kEtoile) return Issue::EtoileSuivante;
     return Issue::Reessayer;
 }
@@ -114,7 +122,7 @@ Issue couvrirEtoile(const ContexteCorrespondance& ctx, std::string_view motif, s
                     std::size_t& p, std::size_t& t) {
     const unsigned char suivant = octet(motif[p + 1]);
     for (;;) {
-        ++t;  // l'étoile couvre au moins un caractère
+        ++t; // l'étoile couvre au moins un caractère
         if (t == texte.size()) return Issue::Faux;
         const std::size_t q = chercher(ctx, suivant, texte, t);
         if (q == texte.size()) return Issue::Faux;
@@ -126,7 +134,7 @@ Issue couvrirEtoile(const ContexteCorrespondance& ctx, std::string_view motif, s
             t = tt;
         }
         if (issue != Issue::Reessayer) return issue;
-        t = q;  // le prochain essai part juste après q
+        t = q; // le prochain essai part juste après q
     }
 }
 
@@ -135,7 +143,8 @@ bool contientEnMinuscules(const ContexteCorrespondance& ctx, std::string_view te
     if (mot.empty() || mot.size() > texte.size()) return false;
     for (std::size_t debut = 0; debut + mot.size() <= texte.size(); ++debut) {
         std::size_t k = 0;
-        while (k < mot.size() && ctx.Minuscule(octet(texte[debut + k])) == octet(mot[k])) ++k;
+        while (k < mot.size() && ctx.Minuscule(octet(texte[debut + k])) == octet(mot[k]))
+            ++k;
         if (k == mot.size()) return true;
     }
     return false;
@@ -155,7 +164,9 @@ template <class Action> bool pourChaqueMot(std::string_view motif, Action&& acti
 } // namespace
 
 void ContexteCorrespondance::ReconstruireTables() {
-    for (unsigned c = 0; c < 256; ++c) minuscules_[c] = octet(MinusculeAnsi(static_cast<char>(c)));
+    ++revision_;
+    for (unsigned c = 0; c < 256; ++c)
+        minuscules_[c] = octet(MinusculeAnsi(static_cast<char>(c)));
     caracteresMot_ = ensembleDe(ListeAlphaNum);
     const Ensemble consonnes = ensembleDe(ListeConsonnes);
     // Les deux caractères sont mis en minuscules avant d'être comparés : la ligne d'un
@@ -173,7 +184,9 @@ bool CaractereCorrespond(const ContexteCorrespondance& ctx, char p, char t) {
     return ctx.Correspondent(octet(p), octet(t));
 }
 
-bool EstCaractereMot(const ContexteCorrespondance& ctx, char c) { return ctx.EstMot(octet(c)); }
+bool EstCaractereMot(const ContexteCorrespondance& ctx, char c) {
+    return ctx.EstMot(octet(c));
+}
 
 bool Correspond(const ContexteCorrespondance& ctx, std::string_view motif, std::string_view texte) {
     if (motif.empty() || texte.empty()) return false;
@@ -187,13 +200,14 @@ bool CorrespondJoker(const ContexteCorrespondance& ctx, std::string_view motif, 
     std::size_t p = 0, t = 0;
     for (;;) {
         // Caractère par caractère jusqu'à une étoile ; la fin du texte décide.
-        while (p < motif.size() && motif[p] != kEtoile && ctx.Correspondent(octet(motif[p]), octet(texte[t]))) {
+        while (p < motif.size() && motif[p] != kEtoile &&
+               ctx.Correspondent(octet(motif[p]), octet(texte[t]))) {
             ++p;
             ++t;
             if (t == texte.size()) return p == motif.size();
         }
         if (p == motif.size() || motif[p] != kEtoile) return false;
-        if (p + 1 == motif.size()) return true;  // étoile finale : le reste du texte, non vide
+        if (p + 1 == motif.size()) return true; // étoile finale : le reste du texte, non vide
         const Issue issue = couvrirEtoile(ctx, motif, texte, p, t);
         if (issue != Issue::EtoileSuivante) return issue == Issue::Vrai;
     }

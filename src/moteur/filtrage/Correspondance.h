@@ -28,12 +28,14 @@ struct ContexteCorrespondance {
     std::string ListeConsonnes = "bcdfghjklmnpqrstvwxz";
     std::string ListeAlphaNum = "abcdefghijklmnopqrstuvwxyz0123456789"
                                 "\xE0\xE2\xEA\xEB\xE9\xE8\xEE\xEF\xF4\xF6\xF9\xFB\xFC";
-    const JokersPerso* Jokers = nullptr;  // aucun joker perso quand nul
+    const JokersPerso* Jokers = nullptr; // aucun joker perso quand nul
 
     ContexteCorrespondance() { ReconstruireTables(); }
 
     // Recalcule les tables à partir des deux listes et des jokers perso.
     void ReconstruireTables();
+    // Change à chaque reconstruction des tables : ce qui en dépend sait qu'il est périmé.
+    std::uint64_t Revision() const { return revision_; }
 
     // Lectures des tables, pour les boucles de la correspondance.
     bool Correspondent(unsigned char motif, unsigned char texte) const {
@@ -43,12 +45,13 @@ struct ContexteCorrespondance {
     unsigned char Minuscule(unsigned char c) const { return minuscules_[c]; }
 
 private:
-    using Ensemble = std::array<std::uint64_t, 4>;  // 256 bits, un par octet
+    using Ensemble = std::array<std::uint64_t, 4>; // 256 bits, un par octet
 
     // Ligne m, bit t : le caractère de motif m accepte le caractère de texte t.
     std::array<Ensemble, 256> correspondances_{};
     Ensemble caracteresMot_{};
     std::array<unsigned char, 256> minuscules_{};
+    std::uint64_t revision_ = 0;
 };
 
 // Un caractère de motif contre un caractère de texte, les deux mis en minuscules d'abord.

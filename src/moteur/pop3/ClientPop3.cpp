@@ -1,4 +1,5 @@
 #include "ClientPop3.h"
+#include "ClientPop3Etat.h"
 
 #include "donnees/Cp1252.h"
 
@@ -11,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+using namespace reponses_pop3;
+
 namespace {
 
 // Messages (écrits ici en UTF-8, rendus en octets Windows-1252).
@@ -18,11 +21,8 @@ constexpr const char* kNonConnecte = "Non connecté";
 constexpr const char* kNumeroInvalide = "Numéro de message invalide : ";
 constexpr const char* kLignesInvalides = "Nombre de lignes invalide : ";
 constexpr const char* kInterrompue = "Connexion interrompue";
-constexpr const char* kReponseInvalide = "Réponse invalide du serveur : ";
 constexpr const char* kSansHorodatage = "Le serveur n'accepte pas APOP (pas d'horodatage dans l'accueil)";
 
-// Longueur de la réponse citée dans un message d'erreur.
-constexpr std::size_t kLongueurCitation = 200;
 // Au-delà, les lignes d'une liste UIDL ou LIST ne sont plus retenues : les numéros
 // manquants sont alors demandés un par un.
 constexpr std::size_t kEntreesMaxListe = 1'000'000;
@@ -35,74 +35,7 @@ constexpr ConnexionLignes::Reglages kReglagesConnexion{
     .delaiParDefaut = 15,
 };
 
-std::string enCp1252(const char* utf8) {
-    return utf8VersCp1252(utf8);
-}
-
-std::vector<std::string_view> mots(std::string_view ligne) {
-    std::vector<std::string_view> resultat;
-    std::size_t debut = 0;
-    while (debut < ligne.size()) {
-        debut = ligne.find_first_not_of(" \t", debut);
-        if (debut == std::string_view::npos) break;
-        const std::size_t fin = std::min(ligne.find_first_of(" \t", debut), ligne.size());
-        resultat.push_back(ligne.substr(debut, fin - debut));
-        debut = fin;
-    }
-    return resultat;
-}
-
-// Nombre décimal positif ou nul occupant tout le texte.
-std::optional<long long> nombre(std::string_view texte) {
-    long long valeur = 0;
-    const char* fin = texte.data() + texte.size();
-    const auto [arret, erreur] = std::from_chars(texte.data(), fin, valeur);
-    if (texte.empty() || erreur != std::errc() || arret != fin || valeur < 0) return std::nullopt;
-    return valeur;
-}
-
-bool identifiantValide(std::string_view mot) {
-    return !mot.empty();
-}
-
-bool tailleValide(std::string_view mot) {
-    return nombre(mot).has_value();
-}
-
-// « numéro valeur » d'une ligne de liste UIDL / LIST, ou de la fin d'une réponse « +OK numéro valeur ».
-std::optional<std::pair<int, std::string>> entreeListe(std::string_view ligne,
-                                                       bool (*valide)(std::string_view)) {
-    const std::vector<std::string_view> champs = mots(ligne);
-    if (champs.size() < 2 || !valide(champs[1])) return std::nullopt;
-    const std::optional<long long> numero = nombre(champs[0]);
-    if (!numero || *numero < 1 || *numero > INT_MAX) return std::nullopt;
-    return std::pair<int, std::string>(static_cast<int>(*numero), std::string(champs[1]));
-}
-
-std::string citation(const std::string& ligne) {
-    return enCp1252(kReponseInvalide) + ligne.substr(0, kLongueurCitation);
-}
-
 } // namespace
-
-// Valeurs par numéro de message tirées de UIDL ou LIST, pour la connexion en cours.
-struct ClientPop3::Liste {
-    bool (*valide)(std::string_view);
-    std::unordered_map<int, std::string> valeurs;
-    bool chargee = false; // la liste complète a été lue
-    bool refusee = false; // le serveur refuse la liste complète : un numéro à la fois
-
-    void oublier() {
-        valeurs.clear();
-        chargee = refusee = false;
-    }
-};
-
-struct ClientPop3::Etat {
-    std::string accueil;
-    Liste uidl{identifiantValide, {}};
-    Liste tailles{tailleValide, {}};
-};
 
 ClientPop3::ClientPop3(QObject* parent, FabriqueTransport fabrique)
     : QObject(parent), etat_(std::make_unique<Etat>()),
@@ -145,7 +78,7 @@ bool ClientPop3::ApopSync() {
     const std::size_t debut = accueil.find('<');
     const std::size_t fin = debut == std::string::npos ? debut : accueil.find('>', debut);
     if (fin == std::string::npos) {
-        ErrorMessage = enCp1252(kSansHorodatage);
+        ErrorMessage = EnCp1252(kSansHorodatage);
         abandonnerSession();
         return false;
     }
@@ -162,8 +95,8 @@ bool ClientPop3::StatSync() {
     MsgCount = 0;
     std::string ligne;
     if (!debuterOperation(false) || !echanger("STAT", ligne)) return false;
-    const std::vector<std::string_view> champs = mots(std::string_view(ligne).substr(3));
-    const std::optional<long long> nombreMessages = champs.empty() ? std::nullopt : nombre(champs[0]);
+    const std::vector<std::string_view> champs = Mots(std::string_view(ligne).substr(3));
+    const std::optional<long long> nombreMessages = champs.empty() ? std::nullopt : Nombre(champs[0]);
     if (nombreMessages && *nombreMessages <= INT_MAX) MsgCount = static_cast<int>(*nombreMessages);
     return true;
 }
@@ -180,13 +113,17 @@ bool ClientPop3::ListSync() {
     MsgSize = 0;
     std::string valeur;
     if (!debuterOperation(true) || !consulterListe(etat_->tailles, "LIST", valeur)) return false;
-    MsgSize = nombre(valeur).value_or(0);
+    MsgSize = Nombre(valeur).value_or(0);
     return true;
 }
 
 bool ClientPop3::TopSync() {
     if (!debuterOperation(true)) return false;
-    if (MsgLines < 0) return echouer(enCp1252(kLignesInvalides) + std::to_string(MsgLines));
+    if (MsgLines < 0) return echouer(EnCp1252(kLignesInvalides) + std::to_string(MsgLines));
+    const auto& annonces = etat_->anticipation.annonces;
+    if (!annonces.empty() && annonces.front() == std::pair(MsgNum, MsgLines)) return lireTopAnnonce();
+    if (!attendreAnnonces()) return false;
+    if (rejouerTop()) return ErrorMessage.empty();
     return lireMessage("TOP " + std::to_string(MsgNum) + ' ' + std::to_string(MsgLines));
 }
 
@@ -210,7 +147,7 @@ bool ClientPop3::QuitSync() {
     if (connexion_.session() == session) connexion_.terminer();
     if (!lue) return false;
     if (ligne.starts_with("+OK")) return true;
-    ErrorMessage = ligne.starts_with("-ERR") ? ligne : citation(ligne);
+    ErrorMessage = ligne.starts_with("-ERR") ? ligne : Citation(ligne);
     return false;
 }
 
@@ -222,8 +159,8 @@ void ClientPop3::AbortSync() {
 
 bool ClientPop3::debuterOperation(bool numeroRequis) {
     ErrorMessage.clear();
-    if (!Connected()) return echouer(enCp1252(kNonConnecte));
-    if (numeroRequis && MsgNum <= 0) return echouer(enCp1252(kNumeroInvalide) + std::to_string(MsgNum));
+    if (!Connected()) return echouer(EnCp1252(kNonConnecte));
+    if (numeroRequis && MsgNum <= 0) return echouer(EnCp1252(kNumeroInvalide) + std::to_string(MsgNum));
     return true;
 }
 
@@ -233,7 +170,9 @@ bool ClientPop3::echouer(const std::string& message) {
     return false;
 }
 
+// Les réponses déjà demandées passent avant : elles arrivent avant celle de cette commande.
 bool ClientPop3::envoyer(const std::string& commande) {
+    if (!attendreAnnonces()) return false;
     return connexion_.envoyerLigne(commande) || echouer(connexion_.echec());
 }
 
@@ -255,7 +194,7 @@ bool ClientPop3::conclure(const std::string& ligne) {
         return false;
     }
     // Ni « +OK » ni « -ERR » : le dialogue est décalé, on ne peut plus s'y fier.
-    ErrorMessage = citation(ligne);
+    ErrorMessage = Citation(ligne);
     connexion_.fermer(ErrorMessage);
     return false;
 }
@@ -299,7 +238,7 @@ bool ClientPop3::lireCorps(const std::function<void(const std::string&)>& parLig
         if (ligne.starts_with("..")) ligne.erase(0, 1);
         LastResponse = ligne;
         parLigne(ligne);
-        if (connexion_.session() != session) return echouer(enCp1252(kInterrompue));
+        if (connexion_.session() != session) return echouer(EnCp1252(kInterrompue));
     }
 }
 
@@ -313,8 +252,8 @@ bool ClientPop3::consulterListe(Liste& liste, const std::string& commande, std::
     }
     std::string ligne;
     if (!echanger(commande + ' ' + std::to_string(MsgNum), ligne)) return false;
-    const auto entree = entreeListe(std::string_view(ligne).substr(3), liste.valide);
-    if (!entree || entree->first != MsgNum) return echouer(citation(ligne));
+    const auto entree = EntreeListe(std::string_view(ligne).substr(3), liste.valide);
+    if (!entree || entree->first != MsgNum) return echouer(Citation(ligne));
     valeur = entree->second;
     liste.valeurs[MsgNum] = valeur;
     return true;
@@ -331,7 +270,7 @@ bool ClientPop3::chargerListe(Liste& liste, const std::string& commande) {
     std::unordered_map<int, std::string> valeurs;
     const bool lue = lireCorps([&valeurs, &liste](const std::string& entreeLue) {
         if (valeurs.size() >= kEntreesMaxListe) return;
-        if (auto entree = entreeListe(entreeLue, liste.valide)) valeurs.emplace(std::move(*entree));
+        if (auto entree = EntreeListe(entreeLue, liste.valide)) valeurs.emplace(std::move(*entree));
     });
     if (!lue) return false;
     liste.valeurs = std::move(valeurs);
@@ -344,4 +283,5 @@ void ClientPop3::oublierSession() {
     etat_->accueil.clear();
     etat_->uidl.oublier();
     etat_->tailles.oublier();
+    etat_->anticipation.oublier();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class ClientPop3 : public QObject {
     Q_OBJECT
@@ -19,22 +20,22 @@ public:
 
     // Réglages (textes en octets Windows-1252).
     std::string Host;
-    std::string Port = "110";    // en texte décimal
+    std::string Port = "110"; // en texte décimal
     std::string UserName;
     std::string Password;
-    int Timeout = 15;            // secondes d'attente sans rien recevoir
-    bool SslImplicite = false;   // TLS dès la connexion
+    int Timeout = 15;          // secondes d'attente sans rien recevoir
+    bool SslImplicite = false; // TLS dès la connexion
     // Contexte TLS partagé du programme (autorités de confiance) ; nul sans TLS.
     const QSslConfiguration* SslContext = nullptr;
 
     // Résultats.
-    std::string ErrorMessage;    // vide quand la dernière opération a réussi
-    int MsgCount = 0;            // après StatSync
-    int MsgNum = 0;              // numéro de message, argument des opérations
-    std::string MsgUidl;         // après UidlSync
-    long long MsgSize = 0;       // après ListSync
-    int MsgLines = 0;            // nombre de lignes de corps pour TopSync
-    std::string LastResponse;    // dernière ligne reçue (sans CR LF)
+    std::string ErrorMessage; // vide quand la dernière opération a réussi
+    int MsgCount = 0;         // après StatSync
+    int MsgNum = 0;           // numéro de message, argument des opérations
+    std::string MsgUidl;      // après UidlSync
+    long long MsgSize = 0;    // après ListSync
+    int MsgLines = 0;         // nombre de lignes de corps pour TopSync
+    std::string LastResponse; // dernière ligne reçue (sans CR LF)
     // Appelé pour chaque ligne d'une réponse multiligne (TOP, RETR), LastResponse tenant la ligne.
     std::function<void()> OnMessageLine;
 
@@ -46,17 +47,29 @@ public:
     // Posé par la session d'interrogation pendant toute sa durée.
     bool SessionEnCours = false;
 
-    bool ConnectSync();  // connexion, TLS éventuel, accueil du serveur
-    bool ApopSync();     // APOP avec l'horodatage de l'accueil
-    bool OpenSync();     // ConnectSync puis USER et PASS
+    bool ConnectSync(); // connexion, TLS éventuel, accueil du serveur
+    bool ApopSync();    // APOP avec l'horodatage de l'accueil
+    bool OpenSync();    // ConnectSync puis USER et PASS
     bool StatSync();
-    bool UidlSync();     // identifiant du message MsgNum
-    bool TopSync();      // TOP MsgNum MsgLines
-    bool ListSync();     // taille du message MsgNum
+    bool UidlSync(); // identifiant du message MsgNum
+    bool TopSync();  // TOP MsgNum MsgLines
+    bool ListSync(); // taille du message MsgNum
     bool DeleSync();
     bool RetrSync();
     bool QuitSync();
-    void AbortSync();    // ferme la connexion sur-le-champ ; l'opération en attente échoue
+    void AbortSync(); // ferme la connexion sur-le-champ ; l'opération en attente échoue
+
+    // Demandes anticipées (le serveur annonce PIPELINING). PipeliningSync demande CAPA une fois
+    // par connexion et dit si le serveur accepte plusieurs commandes sans attendre leurs
+    // réponses. AnnoncerTop envoie d'un coup, pour chaque numéro, « UIDL n » puis « TOP n
+    // MsgLines » ; TopSync lit ensuite ces réponses dans l'ordre, chacune contrôlée par
+    // l'identifiant qui la précède. Toute autre commande attend d'abord les réponses déjà
+    // demandées (gardées en mémoire, dans la limite d'une réponse).
+    bool PipeliningSync();
+    bool AnnoncerTop(const std::vector<int>& numeros);
+    int TopAnnonces() const;
+    // Identifiant du message tiré de la liste UIDL déjà lue sur cette connexion ; vide sinon.
+    std::string UidlConnu(int numero) const;
 
     // Nombre de commandes envoyées au serveur depuis la création du client.
     long long CommandesEnvoyees() const { return connexion_.commandesEnvoyees(); }
@@ -68,6 +81,7 @@ public:
 private:
     struct Etat;
     struct Liste;
+    struct Anticipation;
 
     // Déroulement d'une opération.
     bool debuterOperation(bool numeroRequis);
@@ -83,6 +97,13 @@ private:
     bool consulterListe(Liste& liste, const std::string& commande, std::string& valeur);
     bool chargerListe(Liste& liste, const std::string& commande);
     void oublierSession();
+    // Demandes anticipées.
+    bool lireTopAnnonce();
+    bool lireUidlAnnonce(int numero, std::string& refus);
+    bool lireTopSuivant(const std::function<void(const std::string&)>& parLigne, std::string& refus);
+    bool attendreAnnonces();
+    bool rejouerTop();
+    bool desynchronise(const std::string& ligne);
 
     std::unique_ptr<Etat> etat_; // accueil et listes de la connexion en cours
     ConnexionLignes connexion_;

@@ -18,7 +18,8 @@ QSslConfiguration CreerContexteSsl() {
     const QString dossier = qEnvironmentVariable("SSL_CERT_DIR");
     if (!dossier.isEmpty()) {
         const QDir d(dossier);
-        for (const QString& nom : d.entryList(QDir::Files)) AjouterAutorites(contexte, d.filePath(nom));
+        for (const QString& nom : d.entryList(QDir::Files))
+            AjouterAutorites(contexte, d.filePath(nom));
     }
     return contexte;
 }

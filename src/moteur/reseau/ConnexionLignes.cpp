@@ -130,6 +130,20 @@ bool ConnexionLignes::envoyerLigne(const std::string& commande) {
     return envoyer(commande + "\r\n");
 }
 
+bool ConnexionLignes::envoyerGroupe(const std::vector<std::string>& commandes) {
+    if (commandes.empty()) return true;
+    std::string donnees;
+    for (const std::string& commande : commandes) {
+        if (commande.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            return echouer(enCp1252(kCaractereInterdit));
+        donnees += commande;
+        donnees += "\r\n";
+    }
+    if (!envoyer(donnees)) return false;
+    commandesEnvoyees_ += static_cast<long long>(commandes.size()) - 1;
+    return true;
+}
+
 bool ConnexionLignes::envoyer(const std::string& donnees) {
     if (!ouverte_) return echouer(motifFermeture_);
     tampon_.nouvelleReponse();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QEventLoop;
 
@@ -64,6 +65,12 @@ public:
     bool envoyerLigne(const std::string& commande);
     // Des octets tels quels. Chaque envoi compte pour une commande et ouvre une nouvelle réponse.
     bool envoyer(const std::string& donnees);
+    // Plusieurs lignes de commande d'un seul envoi, sans attendre de réponse entre elles ;
+    // chacune compte pour une commande. Les réponses se lisent ensuite dans l'ordre, chacune
+    // ouverte par nouvelleReponse().
+    bool envoyerGroupe(const std::vector<std::string>& commandes);
+    // La suite de ce qui est lu est une nouvelle réponse : sa taille est comptée depuis zéro.
+    void nouvelleReponse() { tampon_.nouvelleReponse(); }
     // Ligne suivante du serveur, sans sa fin de ligne ; attend au besoin. Une ligne ou une
     // réponse trop longue ferme la connexion.
     bool lireLigne(std::string& ligne);

@@ -2,11 +2,12 @@
 
 #include "BilanScrutation.h"
 #include "TraitementMessage.h"
-#include "moteur/entete/ConstruireMessage.h"
 #include "donnees/Chaines.h"
+#include "moteur/entete/ConstruireMessage.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 SessionPop3::SessionPop3(ContexteMoteur& contexte, ClientPop3& client, int nombreAvant)
     : contexte_(contexte), client_(&client), nombreAvant_(nombreAvant) {
@@ -14,13 +15,19 @@ SessionPop3::SessionPop3(ContexteMoteur& contexte, ClientPop3& client, int nombr
     if (ligne >= 0) label_ = contexte_.boites.Ligne(ligne).Caption();
 }
 
-int SessionPop3::ligneBoite() const { return contexte_.boites.LigneDeClient(client_.data()); }
+int SessionPop3::ligneBoite() const {
+    return contexte_.boites.LigneDeClient(client_.data());
+}
 
 bool SessionPop3::interruptionDemandee() const {
     return contexte_.etat.DemandeInterruption || contexte_.etat.ArretDepuisInterception;
 }
 
 namespace {
+
+// En-têtes demandés d'avance quand le serveur le permet ; une nouvelle fenêtre part quand il
+// en reste moins de la moitié à lire.
+constexpr int kFenetreAnticipation = 50;
 
 // Le client est tenu par la session du début à la fin, attentes comprises.
 class TenueSession {
@@ -52,6 +59,9 @@ void SessionPop3::Executer() {
     client_->MsgNum = 0;
     client_->StatSync();
     const int nombre = client_->MsgCount;
+    nombre_ = nombre;
+    prochainAnnonce_ = 1;
+    anticipationEssayee_ = anticipationActive_ = false;
     if (nombre > 0) {
         contexte_.etat.ClientCourant = client_;
         contexte_.ui.ActiverInterrompre(true, Chaine(1015) + label_);
@@ -136,8 +146,13 @@ bool SessionPop3::traiterMessage(int numero, int& supprimes) {
         contexte_.messages.ChangerColonne(connue, 0, std::to_string(numero - supprimes));
         return true;
     }
-    if (interruptionDemandee()) return false;
+    // Les réponses demandées d'avance peuvent être toutes là : l'interface est servie entre deux
+    // messages, pour qu'un clic sur "Interrompre" arrête le parcours au message suivant.
+    QCoreApplication::processEvents();
+    if (!client_ || interruptionDemandee()) return false;
 
+    anticiper(numero);
+    if (!client_) return false;
     tamponEntete_.clear();
     client_->MsgNum = numero;
     client_->MsgLines = 0;
@@ -159,6 +174,45 @@ bool SessionPop3::traiterMessage(int numero, int& supprimes) {
     message.Taille = client_->MsgSize;
     TraiterNouveauMessage(contexte_, *client_, label_, message, supprimes);
     return true;
+}
+
+// Un message du serveur absent de la liste, d'après la liste UIDL déjà lue.
+bool SessionPop3::nouveau(int numero) const {
+    const std::string uidl = client_->UidlConnu(numero);
+    return !uidl.empty() && contexte_.messages.TrouverMessage(uidl, *client_) < 0;
+}
+
+// Jusqu'à `combien` numéros de messages nouveaux à partir de `depuis`.
+std::vector<int> SessionPop3::nouveauxSuivants(int depuis, int combien) const {
+    std::vector<int> numeros;
+    for (int j = depuis; j <= nombre_ && static_cast<int>(numeros.size()) < combien; ++j) {
+        if (client_->UidlConnu(j).empty()) break; // liste UIDL refusée : un message à la fois
+        if (nouveau(j)) numeros.push_back(j);
+    }
+    return numeros;
+}
+
+// Avant l'en-tête du message `numero` (nouveau) : demande d'avance ceux des messages nouveaux
+// qui suivent, quand le serveur accepte plusieurs commandes à la fois. Les tailles viennent de
+// la liste LIST, lue une fois avant la première fenêtre. Un seul message nouveau ne coûte
+// aucune commande de plus.
+void SessionPop3::anticiper(int numero) {
+    if (!anticipationEssayee_) {
+        anticipationEssayee_ = true;
+        if (nouveauxSuivants(numero + 1, 1).empty()) return;
+        const bool accepte = client_->PipeliningSync();
+        if (!client_ || !accepte) return;
+        client_->MsgNum = numero;
+        client_->ListSync();
+        if (!client_ || !client_->ErrorMessage.empty()) return;
+        anticipationActive_ = true;
+    }
+    if (!anticipationActive_ || client_->TopAnnonces() > kFenetreAnticipation / 2) return;
+    const int depuis = std::max(numero, prochainAnnonce_);
+    const std::vector<int> numeros = nouveauxSuivants(depuis, kFenetreAnticipation - client_->TopAnnonces());
+    prochainAnnonce_ = numeros.empty() ? nombre_ + 1 : numeros.back() + 1;
+    client_->MsgLines = 0;
+    if (!numeros.empty()) client_->AnnoncerTop(numeros);
 }
 
 void SessionPop3::signalerErreurServeur(const std::string& detail) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 class ClientPop3;
 
@@ -21,6 +22,9 @@ private:
     void echecConnexion();
     void parcourirMessages(int nombre);
     bool traiterMessage(int numero, int& supprimes);
+    void anticiper(int numero);
+    bool nouveau(int numero) const;
+    std::vector<int> nouveauxSuivants(int depuis, int combien) const;
     void signalerErreurServeur(const std::string& detail);
     void reconcilier();
     void terminer(bool finNormale);
@@ -35,4 +39,8 @@ private:
     // imbriquées ne mêlent jamais leurs lignes.
     std::string tamponEntete_;
     std::unordered_set<std::string> uidlSession_;
+    int nombre_ = 0;          // messages sur le serveur (STAT)
+    int prochainAnnonce_ = 1; // premier numéro dont l'en-tête n'a pas été demandé d'avance
+    bool anticipationEssayee_ = false;
+    bool anticipationActive_ = false;
 };

@@ -1,8 +1,8 @@
 #include "TraitementMessage.h"
 
-#include "moteur/entete/FormaterEntier.h"
-#include "moteur/entete/DecoderTexteEntete.h"
 #include "TraitementRejet.h"
+#include "moteur/entete/DecoderTexteEntete.h"
+#include "moteur/entete/FormaterEntier.h"
 #include "moteur/pop3/ClientPop3.h"
 #include "moteur/verification/VerificateurExpediteur.h"
 
@@ -37,7 +37,8 @@ ReglesClassement regles(const ParametresGlobaux& p) {
     return r;
 }
 
-int iconeDuMessage(const ContexteMoteur& contexte, const structMessage& message, const ResultatClassement& c) {
+int iconeDuMessage(const ContexteMoteur& contexte, const structMessage& message,
+                   const ResultatClassement& c) {
     int icone = message.Multipart ? 6 : 0;
     if (c.Ami) {
         if (contexte.etat.Parametres.IconeListeBlanche) icone = 4;
@@ -55,7 +56,10 @@ void TraiterNouveauMessage(ContexteMoteur& contexte, ClientPop3& client, const s
     VerificateurExpediteur verification(contexte);
     ContexteClassement classement{contexte.etat.Listes, r, contexte.etat.Correspondance, &verification, {}};
     classement.journal.actif = contexte.etat.Parametres.ModeDebug;
-    classement.journal.ecrire = [&contexte](int numero, const std::string& texte) { contexte.ui.EcrireDebug(numero, texte); };
+    classement.index = &contexte.etat.IndexListes;
+    classement.journal.ecrire = [&contexte](int numero, const std::string& texte) {
+        contexte.ui.EcrireDebug(numero, texte);
+    };
     const int numeroServeur = message.NumeroMsg + supprimes;
     const ResultatClassement resultat =
         Classer(message, boiteAClasser(contexte, contexte.boites.LigneDeClient(&client)), classement);

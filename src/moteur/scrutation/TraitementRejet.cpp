@@ -1,29 +1,34 @@
 #include "TraitementRejet.h"
 
-#include "moteur/entete/FormaterEntier.h"
 #include "TraitementMessage.h"
 #include "donnees/Casse1252.h"
 #include "donnees/Chaines.h"
 #include "donnees/FichiersListes.h"
 #include "donnees/Historique.h"
+#include "moteur/entete/FormaterEntier.h"
 #include "moteur/pop3/ClientPop3.h"
 #include "moteur/reponse/EnvoyerReponse.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
+#include <optional>
 
 namespace {
 
 // La ligne retenue dans sa liste : à sa place si elle y est encore, sinon la première ligne
 // de rejet de même motif (la liste a pu être triée ou changée pendant l'interception).
-structFiltre* ligneRetenue(ListeFiltres& liste, const FiltreRetenu& retenu) {
-    if (!retenu.Present() || retenu.Filtre.Ami) return nullptr;
+std::optional<std::size_t> ligneRetenue(const ListeFiltres& liste, const FiltreRetenu& retenu) {
+    if (!retenu.Present() || retenu.Filtre.Ami) return std::nullopt;
+    const auto& lignes = liste.Lignes();
     const auto index = static_cast<std::size_t>(retenu.Index);
-    if (index < liste.Lignes.size() && liste.Lignes[index].Motif == retenu.Filtre.Motif && !liste.Lignes[index].Ami)
-        return &liste.Lignes[index];
-    for (structFiltre& f : liste.Lignes)
-        if (f.Motif == retenu.Filtre.Motif && !f.Ami) return &f;
-    return nullptr;
+    const auto memeFiltre = [&retenu](const structFiltre& f) {
+        return f.Motif == retenu.Filtre.Motif && !f.Ami;
+    };
+    if (index < lignes.size() && memeFiltre(lignes[index])) return index;
+    const auto trouvee = std::find_if(lignes.begin(), lignes.end(), memeFiltre);
+    if (trouvee == lignes.end()) return std::nullopt;
+    return static_cast<std::size_t>(trouvee - lignes.begin());
 }
 
 std::string libelleFiltre(const ResultatClassement& c) {
@@ -42,7 +47,9 @@ ResultatInterception intercepter(ContexteMoteur& contexte, const std::string& la
     const ParametresGlobaux& p = contexte.etat.Parametres;
     DonneesInterception d;
     d.Titre = Chaine(7001) + label;
-    d.Raison = c.RaisonInterception ? Chaine(c.RaisonInterception) : c.ExpediteurInexistant ? Chaine(1088) : std::string();
+    d.Raison = c.RaisonInterception     ? Chaine(c.RaisonInterception)
+               : c.ExpediteurInexistant ? Chaine(1088)
+                                        : std::string();
     d.Filtre = libelleFiltre(c);
     d.Expediteur = AnsiLowerCase(m.ExpediteurTeste) + c.MarquesFiltres[MarqueExpediteur];
     d.Sujet = m.SujetTeste + c.MarquesFiltres[MarqueSujet];
@@ -65,7 +72,8 @@ ResultatInterception intercepter(ContexteMoteur& contexte, const std::string& la
     return resultat;
 }
 
-RejetAHistoriser rejetAHistoriser(const std::string& label, const structMessage& m, const ResultatClassement& c) {
+RejetAHistoriser rejetAHistoriser(const std::string& label, const structMessage& m,
+                                  const ResultatClassement& c) {
     RejetAHistoriser r;
     r.ExpediteurTeste = m.ExpediteurTeste;
     r.SujetTeste = m.SujetTeste;
@@ -86,10 +94,12 @@ RejetAHistoriser rejetAHistoriser(const std::string& label, const structMessage&
     return r;
 }
 
-void historiser(ContexteMoteur& contexte, const std::string& label, const structMessage& m, const ResultatClassement& c) {
+void historiser(ContexteMoteur& contexte, const std::string& label, const structMessage& m,
+                const ResultatClassement& c) {
     ListeHisto& historique = contexte.etat.Listes.Historique;
     const std::time_t maintenant = std::time(nullptr);
-    historique.Lignes.insert(historique.Lignes.begin(), LigneRejet(rejetAHistoriser(label, m, c), maintenant));
+    historique.Lignes.insert(historique.Lignes.begin(),
+                             LigneRejet(rejetAHistoriser(label, m, c), maintenant));
     historique.Modifiee = true;
     contexte.ui.HistoriqueChange();
 }
@@ -98,7 +108,8 @@ void historiser(ContexteMoteur& contexte, const std::string& label, const struct
 void decompterBoite(ContexteMoteur& contexte, const ClientPop3& client) {
     const int ligneBoite = contexte.boites.LigneDeClient(&client);
     if (ligneBoite < 0) return;
-    const int restants = std::max(0, std::atoi(contexte.boites.Ligne(ligneBoite).Colonnes[ColNbMsg].c_str()) - 1);
+    const int restants =
+        std::max(0, std::atoi(contexte.boites.Ligne(ligneBoite).Colonnes[ColNbMsg].c_str()) - 1);
     contexte.boites.ChangerColonne(ligneBoite, ColNbMsg, restants > 0 ? std::to_string(restants) : "");
 }
 
@@ -116,12 +127,14 @@ void elaguer(ContexteMoteur& contexte) {
 
 void supprimer(ContexteMoteur& contexte, ClientPop3& client, const std::string& label, const structMessage& m,
                const ResultatClassement& c, int numeroServeur) {
-    contexte.ui.EcrireDebug(2611, "Message de " + m.AdresseExpediteur + " d'UIDL : " + m.Uidl + " inscrit dans l'historique");
+    contexte.ui.EcrireDebug(2611, "Message de " + m.AdresseExpediteur + " d'UIDL : " + m.Uidl +
+                                      " inscrit dans l'historique");
     historiser(contexte, label, m, c);
     client.MsgNum = numeroServeur;
     client.DeleSync();
-    contexte.ui.EcrireDebug(2612, "Message de \"" + m.AdresseExpediteur + "\" pour A: \"" + m.ChampA + "\" pour Cc: \"" +
-                                      m.ChampCc + "\" d'UIDL : " + m.Uidl + " supprim\xE9 du serveur");
+    contexte.ui.EcrireDebug(2612, "Message de \"" + m.AdresseExpediteur + "\" pour A: \"" + m.ChampA +
+                                      "\" pour Cc: \"" + m.ChampCc + "\" d'UIDL : " + m.Uidl +
+                                      " supprim\xE9 du serveur");
 }
 
 // La réponse que le filtre demande ; avec « ne répondre qu'aux expéditeurs authentifiés », un
@@ -129,7 +142,10 @@ void supprimer(ContexteMoteur& contexte, ClientPop3& client, const std::string& 
 void repondre(ContexteMoteur& contexte, const std::string& pendant, const structMessage& m) {
     if (contexte.etat.Parametres.RepondreAuthentifies && !m.Authentification.Authentifie()) {
         contexte.ui.EcrireStatut(0, Chaine(90663) + m.ExpediteurTeste + Chaine(90664));
-        contexte.ui.EcrireDebug(2701, "R\xE9" "ponse supprim\xE9" "e : " + TexteAuthentification(m.Authentification));
+        contexte.ui.EcrireDebug(2701, "R\xE9"
+                                      "ponse supprim\xE9"
+                                      "e : " +
+                                          TexteAuthentification(m.Authentification));
         return;
     }
     EnvoyerReponse(contexte, pendant, m.ExpediteurTeste, m.ChampA, m.ChampCc, m.SujetDecode);
@@ -149,28 +165,32 @@ std::string CompterFiltres(ListesFiltres& listes, const ResultatClassement& clas
         {&listes.ListeSujets, &classement.FiltreSujet},
         {&listes.ListeDestinataires, &classement.FiltreDestinataire}};
     for (const auto& [liste, retenu] : retenus) {
-        structFiltre* f = ligneRetenue(*liste, *retenu);
-        if (!f) continue;
-        const std::optional<int> compteur = LireCompteur(f->Effectues);
+        const std::optional<std::size_t> ligne = ligneRetenue(*liste, *retenu);
+        if (!ligne) continue;
+        const structFiltre& f = liste->Lignes()[*ligne];
+        const std::optional<int> compteur = LireCompteur(f.Effectues);
         // Un compteur au plus grand entier y reste : il ne repasse jamais en négatif.
-        const int suivant = !compteur ? 1 : (*compteur == std::numeric_limits<int>::max() ? *compteur : *compteur + 1);
-        f->Effectues = std::to_string(suivant);
+        const int suivant =
+            !compteur ? 1 : (*compteur == std::numeric_limits<int>::max() ? *compteur : *compteur + 1);
+        pendant = f.Pendant;
+        liste->ChangerEffectues(*ligne, std::to_string(suivant));
         liste->Modifiee = true;
-        pendant = f->Pendant;
     }
     return pendant;
 }
 
-void TraiterRejet(ContexteMoteur& contexte, ClientPop3& client, const std::string& label, const structMessage& m,
-                  const ResultatClassement& c, int numeroServeur, int& supprimes) {
+void TraiterRejet(ContexteMoteur& contexte, ClientPop3& client, const std::string& label,
+                  const structMessage& m, const ResultatClassement& c, int numeroServeur, int& supprimes) {
     const ParametresGlobaux& p = contexte.etat.Parametres;
-    contexte.ui.EcrireDebug(2601, "Message de " + m.AdresseExpediteur + " d'UIDL : " + m.Uidl + " bon pour rejet");
+    contexte.ui.EcrireDebug(2601,
+                            "Message de " + m.AdresseExpediteur + " d'UIDL : " + m.Uidl + " bon pour rejet");
     if (p.Son) contexte.ui.JouerSon(p.SonRejet, SonSysteme::Avertissement);
     ResultatInterception interception{-1, ResultatModal::Ok};
     bool detruire = true;
     if (c.Decision != 'r') {
         interception = intercepter(contexte, label, m, c);
-        detruire = c.Decision == 'd' ? interception.SecondesRestantes <= 0 : interception.Resultat == ResultatModal::Ok;
+        detruire = c.Decision == 'd' ? interception.SecondesRestantes <= 0
+                                     : interception.Resultat == ResultatModal::Ok;
     }
     const std::string pendant = CompterFiltres(contexte.etat.Listes, c);
     contexte.ui.CompteursFiltresChanges();
@@ -185,7 +205,8 @@ void TraiterRejet(ContexteMoteur& contexte, ClientPop3& client, const std::strin
     decompterBoite(contexte, client);
     elaguer(contexte);
     if (!pendant.empty() && pendant[0] != 'N') repondre(contexte, pendant, m);
-    if (p.AlerteVisuelleRejet && (c.Decision == 'r' || (c.Decision == 'd' && interception.SecondesRestantes == -1)))
+    if (p.AlerteVisuelleRejet &&
+        (c.Decision == 'r' || (c.Decision == 'd' && interception.SecondesRestantes == -1)))
         contexte.ui.BulleRejet(Chaine(1030) + FormaterDateHeure(std::time(nullptr)),
                                Chaine(1032) + m.ExpediteurTeste + Chaine(1033) + m.SujetTeste);
 }
