@@ -296,8 +296,13 @@ TEST_F(ClasseursTest, OdsRepetitionsHostiles) {
               R"(<table:table table:name="T"><table:table-row table:number-rows-repeated="3"><table:table-cell office:value-type="string" table:number-columns-repeated="16384"><text:p>x</text:p></table:table-cell></table:table-row>)"
               R"(<table:table-row><table:table-cell table:number-columns-repeated="18446744073709551615"/>)" +
                   cellule + "</table:table-row></table:table>");
+    // Une ligne répétée presque sans fin dont la cellule est hors des colonnes gardées.
+    EcrireOds(chemin("hors.ods"), R"(<table:table table:name="T"><table:table-row>)" + cellule +
+                                      R"(</table:table-row><table:table-row table:number-rows-repeated="9223372036854775807"><table:table-cell table:number-columns-repeated="100"/>)" +
+                                      cellule + "</table:table-row></table:table>");
     QElapsedTimer minuteur;
     minuteur.start();
+    EXPECT_EQ(lire("hors.ods").Cellules, (Grille{{"x"}}));
     EXPECT_ERREUR(lire("lignes.ods"), TexteTropDeLignes);
     const LectureGrille colonnes = lire("colonnes.ods");
     ASSERT_TRUE(colonnes.Reussie()) << colonnes.Erreur;

@@ -47,7 +47,7 @@ qint64 FluxPartie::readData(char* donnees, qint64 taille) {
 
 std::unique_ptr<ArchiveZip> ArchiveZip::Ouvrir(int descripteur, std::string& erreur) {
     int code = 0;
-    zip* archive = zip_fdopen(descripteur, ZIP_CHECKCONS, &code);
+    zip* archive = zip_fdopen(descripteur, 0, &code);
     if (!archive) {
         ::close(descripteur); // en cas d'échec, le descripteur reste à l'appelant
         erreur = MessageTableur(TexteZipIllisible);

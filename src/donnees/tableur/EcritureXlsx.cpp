@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -22,10 +23,29 @@ QString nomProvisoire(const QString& chemin) {
     return reserve.fileName(); // le fichier réservé disparaît avec `reserve` ; le classeur prend sa place
 }
 
+bool estHexa(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Un texte qui a la forme d'un échappement ("_x0041_") serait lu comme le caractère échappé :
+// son "_" est échappé lui-même ("_x005F_x0041_"), comme le fait un tableur.
+std::string echapperSoulignes(const std::string& texte) {
+    std::string resultat;
+    resultat.reserve(texte.size());
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        resultat += texte[i];
+        if (texte[i] != '_' || i + 6 >= texte.size() || texte[i + 1] != 'x' || texte[i + 6] != '_') continue;
+        if (std::all_of(texte.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                        texte.begin() + static_cast<std::ptrdiff_t>(i + 6), estHexa))
+            resultat += "x005F_";
+    }
+    return resultat;
+}
+
 // Le texte UTF-8 d'une cellule, coupé à la longueur permise (ici chaque octet Windows-1252 est
 // un caractère).
 std::string texteCellule(const std::string& cellule) {
-    return cp1252VersUtf8(cellule.size() > kCelluleMax ? cellule.substr(0, kCelluleMax) : cellule);
+    return echapperSoulignes(cp1252VersUtf8(cellule.size() > kCelluleMax ? cellule.substr(0, kCelluleMax) : cellule));
 }
 
 bool ecrireClasseur(const QString& provisoire, const Grille& grille) {

@@ -73,7 +73,8 @@ QString texteCellule(LecteurPartie& xml, std::size_t max) {
                 if (paragraphes++ > 0) AjouterBorne(texte, u"\n", max);
                 ++dansParagraphe;
             } else if (xml.Debut(u"s")) {
-                const auto espaces = std::min<std::uint64_t>(repetitions(xml.Attribut(u"c")), max);
+                const auto place = static_cast<std::uint64_t>(max - std::min(max, static_cast<std::size_t>(texte.size())));
+                const auto espaces = std::min(repetitions(xml.Attribut(u"c")), place);
                 AjouterBorne(texte, QString(static_cast<qsizetype>(espaces), u' '), max);
             } else if (xml.Debut(u"tab")) {
                 AjouterBorne(texte, u"\t", max);
@@ -153,11 +154,17 @@ std::string lireTable(LecteurPartie& xml, const BornesLecture& bornes, RecueilCe
         }
         const std::uint64_t fois = repetitions(xml.Attribut(u"number-rows-repeated"));
         const std::vector<CelluleLue> cellules = lireLigne(xml, bornes);
-        for (std::uint64_t k = 0; !cellules.empty() && k < fois; ++k)
-            for (const CelluleLue& c : cellules)
-                if (recueil.Ajouter(ajouterPlafonne(ligne, k), c.colonne, c.texte) ==
-                    RecueilCellules::Issue::Erreur)
-                    return recueil.Erreur();
+        // Une répétition qui ne garde rien (cellules hors des colonnes gardées) ne gardera rien
+        // aux suivantes : elles sont toutes pareilles.
+        bool gardee = true;
+        for (std::uint64_t k = 0; !cellules.empty() && gardee && k < fois; ++k) {
+            gardee = false;
+            for (const CelluleLue& c : cellules) {
+                const RecueilCellules::Issue issue = recueil.Ajouter(ajouterPlafonne(ligne, k), c.colonne, c.texte);
+                if (issue == RecueilCellules::Issue::Erreur) return recueil.Erreur();
+                gardee = gardee || issue == RecueilCellules::Issue::Gardee;
+            }
+        }
         ligne = ajouterPlafonne(ligne, fois);
     }
     return {};

@@ -18,6 +18,8 @@ namespace {
 const std::string kClasseur = "xl/workbook.xml";
 const std::string kRelations = "xl/_rels/workbook.xml.rels";
 const std::string kChainesParDefaut = "xl/sharedStrings.xml";
+// Feuilles et relations retenues d'un classeur : bien au-delà de ce qu'un tableur ouvre.
+constexpr std::size_t kFeuillesMax = 65536;
 
 // Ce qui sert du classeur : l'onglet actif et l'identifiant de relation de chaque feuille.
 struct Classeur {
@@ -58,7 +60,7 @@ std::string lireClasseur(ArchiveZip& archive, const BornesLecture& bornes, Class
     while (xml->Suivant()) {
         if (xml->Debut(u"workbookView"))
             classeur.ongletActif = entier(xml->Attribut(u"activeTab"), 0);
-        else if (xml->Debut(u"sheet") && classeur.feuilles.size() < kColonnesFeuilleMax)
+        else if (xml->Debut(u"sheet") && classeur.feuilles.size() < kFeuillesMax)
             classeur.feuilles.push_back(xml->Attribut(u"id"));
     }
     return xml->Erreur();
@@ -76,7 +78,7 @@ std::string lireRelations(ArchiveZip& archive, const BornesLecture& bornes, Rela
     const std::unique_ptr<LecteurPartie> xml = ouvrirPartie(archive, kRelations, bornes, erreur);
     if (!xml) return erreur;
     while (xml->Suivant()) {
-        if (!xml->Debut(u"Relationship") || relations.size() >= kColonnesFeuilleMax) continue;
+        if (!xml->Debut(u"Relationship") || relations.size() >= kFeuillesMax) continue;
         if (xml->Attribut(u"TargetMode") == u"External") continue;
         relations[xml->Attribut(u"Id")] = {xml->Attribut(u"Type"),
                                                      partieVisee(xml->Attribut(u"Target"))};
@@ -157,7 +159,8 @@ std::string texteCellule(QStringView type, const QString& valeur, const std::vec
         if (valeur == u"0" || valeur == u"false") return TexteBooleen(false);
         return versCp1252(valeur);
     }
-    if (type == u"str" || type == u"inlineStr") return versCp1252(DesechapperTexteXlsx(valeur));
+    if (type == u"str") return versCp1252(DesechapperTexteXlsx(valeur));
+    if (type == u"inlineStr") return versCp1252(valeur); // déjà désechappé par texteRiche
     if (type == u"d") return versCp1252(valeur);
     return TexteNombre(versCp1252(valeur));
 }
