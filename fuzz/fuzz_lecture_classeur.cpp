@@ -46,7 +46,8 @@ void ecrireBrut(std::string_view octets) {
 
 void ecrireZip(const Parties& parties) {
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(cheminDuFichier()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive =
+        zip_open(QFile::encodeName(cheminDuFichier()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     verifier(archive != nullptr, "création de l'archive");
     for (const auto& [nom, contenu] : parties) {
         zip_source_t* source = zip_source_buffer(archive, contenu.data(), contenu.size(), 0);
@@ -82,12 +83,14 @@ void verifierLecture(const LectureGrille& lecture, const BornesLecture& bornes) 
     verifier(lecture.Cellules.size() <= bornes.Lignes, "borne des lignes");
     for (const LigneGrille& ligne : lecture.Cellules) {
         verifier(ligne.size() <= bornes.Colonnes, "borne des colonnes");
-        for (const std::string& cellule : ligne) verifier(cellule.size() <= bornes.TexteCellule, "borne d'une cellule");
+        for (const std::string& cellule : ligne)
+            verifier(cellule.size() <= bornes.TexteCellule, "borne d'une cellule");
     }
     for (const bool avecChamp : {false, true}) {
         std::vector<structFiltre> filtres;
         const std::string erreur = FiltresDeGrille(lecture.Cellules, avecChamp, filtres);
-        verifier(erreur.empty() ? filtres.size() == lecture.Cellules.size() : filtres.empty(), "filtres de la grille");
+        verifier(erreur.empty() ? filtres.size() == lecture.Cellules.size() : filtres.empty(),
+                 "filtres de la grille");
         for (const structFiltre& f : filtres) {
             for (const std::string* champ : {&f.Motif, &f.Champ, &f.Avant, &f.Pendant, &f.Effectues})
                 verifier(champ->find_first_of(",\"\r\n") == std::string::npos, "cellule non nettoyée");

@@ -46,7 +46,8 @@ void verifierRelecture(const std::vector<structFiltre>& filtres, bool avecChamp)
     verifier(LireFichierListe(index, cheminDuFichier(), relues) == ResultatLecture::Lu, "relecture refusée");
     const ListeFiltres& relue = avecChamp ? relues.ListeDestinataires : relues.ListeExpediteurs;
     verifier(relue.Lignes.size() == filtres.size(), "nombre de lignes relues");
-    for (std::size_t k = 0; k < filtres.size(); ++k) verifier(relue.Lignes[k].Motif == filtres[k].Motif, "motif relu");
+    for (std::size_t k = 0; k < filtres.size(); ++k)
+        verifier(relue.Lignes[k].Motif == filtres[k].Motif, "motif relu");
 }
 
 void essayer(std::string_view texte, bool avecChamp, bool amis, char separateur) {
@@ -63,7 +64,8 @@ void essayer(std::string_view texte, bool avecChamp, bool amis, char separateur)
     verifier(avant == 0 ? kSeparateursCsv.find(separateur) != std::string_view::npos : separateur == avant,
              "séparateur");
     verifier(filtres.size() <= bornes.Lignes, "borne des lignes");
-    for (const structFiltre& f : filtres) verifierFiltre(f, avecChamp, amis);
+    for (const structFiltre& f : filtres)
+        verifierFiltre(f, avecChamp, amis);
     verifierRelecture(filtres, avecChamp);
 }
 

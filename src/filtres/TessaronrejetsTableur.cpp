@@ -83,7 +83,8 @@ void TFormRejets::construireMenuTableur() {
     menuTableur_ = new QMenu(this);
     entreeExporter_ = menuTableur_->addAction(ChaineQ(kExporter));
     connect(entreeExporter_, &QAction::triggered, this, [this] { Exporter(OngletCourant()); });
-    connect(menuTableur_->addAction(ChaineQ(kImporter)), &QAction::triggered, this, &TFormRejets::ImporterTableur);
+    connect(menuTableur_->addAction(ChaineQ(kImporter)), &QAction::triggered, this,
+            &TFormRejets::ImporterTableur);
     menuTableur_->addSeparator();
     connect(menuTableur_->addAction(ChaineQ(kInsererRejets)), &QAction::triggered, this,
             [this] { InsererCsv(false); });
@@ -145,7 +146,8 @@ void TFormRejets::Exporter(int onglet) {
     if (erreur.empty()) return;
     QApplication::beep();
     if (AvertirTableur)
-        AvertirTableur(QMessageBox::Warning, QStringLiteral("Tessaron"), ChaineQ(kEchecExport), depuisCp1252(erreur));
+        AvertirTableur(QMessageBox::Warning, QStringLiteral("Tessaron"), ChaineQ(kEchecExport),
+                       depuisCp1252(erreur));
 }
 
 // ---------------------------------------------------------------- import et insertion
@@ -154,7 +156,8 @@ void TFormRejets::ImporterTableur() {
     const int onglet = OngletCourant();
     ListeFiltres* liste = listeFiltres(onglet);
     if (!liste || !ChoisirFichier) return;
-    if (!liste->Lignes.empty() && (!ConfirmerEcrasement || !ConfirmerEcrasement(ChaineQ(kTitreImport), ChaineQ(kQuestionEcrasement))))
+    if (!liste->Lignes.empty() &&
+        (!ConfirmerEcrasement || !ConfirmerEcrasement(ChaineQ(kTitreImport), ChaineQ(kQuestionEcrasement))))
         return;
     const QString fichier = ChoisirFichier({false, ChaineQ(kTitreOuvrirClasseur),
                                             ChaineQ(kFichierExcel) + QStringLiteral(" (*.xlsx *.xls *.ods)"),
@@ -170,7 +173,8 @@ void TFormRejets::ImporterTableur() {
     if (erreur.empty()) erreur = FiltresDeGrille(lecture.Cellules, liste->AvecChamp, filtres);
     sablier.Rendre();
     if (!erreur.empty()) {
-        if (AvertirTableur) AvertirTableur(QMessageBox::Critical, ChaineQ(kTitreErreur), depuisCp1252(erreur), {});
+        if (AvertirTableur)
+            AvertirTableur(QMessageBox::Critical, ChaineQ(kTitreErreur), depuisCp1252(erreur), {});
         return;
     }
     remplacerOuAjouter(onglet, std::move(filtres), true);
@@ -180,21 +184,21 @@ void TFormRejets::InsererCsv(bool amis) {
     const int onglet = OngletCourant();
     ListeFiltres* liste = listeFiltres(onglet);
     if (!liste || !ChoisirFichier) return;
-    const QString fichier = ChoisirFichier({false, ChaineQ(kTitreInsererCsv),
-                                            ChaineQ(kFichierCsv) + QStringLiteral(" (*)"), QString(),
-                                            QStringLiteral("*.*")});
+    const QString fichier =
+        ChoisirFichier({false, ChaineQ(kTitreInsererCsv), ChaineQ(kFichierCsv) + QStringLiteral(" (*)"),
+                        QString(), QStringLiteral("*.*")});
     if (fichier.isEmpty()) return;
     Sablier sablier;
     const LectureTexte lecture = LireTexteCsv(fichier);
     std::vector<structFiltre> filtres;
-    const std::string erreur =
-        lecture.Erreur.empty()
-            ? FiltresDeCsv(lecture.Texte, liste->AvecChamp, amis, separateursCsv_[static_cast<std::size_t>(onglet)],
-                           filtres)
-            : lecture.Erreur;
+    const std::string erreur = lecture.Erreur.empty()
+                                   ? FiltresDeCsv(lecture.Texte, liste->AvecChamp, amis,
+                                                  separateursCsv_[static_cast<std::size_t>(onglet)], filtres)
+                                   : lecture.Erreur;
     sablier.Rendre();
     if (!erreur.empty()) {
-        if (AvertirTableur) AvertirTableur(QMessageBox::Critical, ChaineQ(kTitreErreur), depuisCp1252(erreur), {});
+        if (AvertirTableur)
+            AvertirTableur(QMessageBox::Critical, ChaineQ(kTitreErreur), depuisCp1252(erreur), {});
         return;
     }
     remplacerOuAjouter(onglet, std::move(filtres), false);

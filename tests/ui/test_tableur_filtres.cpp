@@ -44,7 +44,8 @@ struct Avertissement {
 
 std::vector<std::string> motifs(const ListeFiltres& liste) {
     std::vector<std::string> m;
-    for (const structFiltre& f : liste.Lignes) m.push_back(f.Motif);
+    for (const structFiltre& f : liste.Lignes)
+        m.push_back(f.Motif);
     return m;
 }
 
@@ -98,7 +99,8 @@ private:
     // Les entrées du menu du tableur : texte, active ; un séparateur donne un texte vide.
     std::vector<std::pair<QString, bool>> entreesMenu() const {
         std::vector<std::pair<QString, bool>> entrees;
-        for (QAction* a : f_->MenuTableur()->actions()) entrees.emplace_back(a->text(), a->isEnabled());
+        for (QAction* a : f_->MenuTableur()->actions())
+            entrees.emplace_back(a->text(), a->isEnabled());
         return entrees;
     }
     QAction* entree(const char* texte) const {
@@ -187,9 +189,10 @@ private slots:
         QCOMPARE(automate.inattendues, QStringList());
         const QStringList attendus = {
             "Exporter au format Excel|Fichier Excel (*.xlsx)|xlsx|E",
-            "Tessaron - Importer une liste au format Excel|Si vous continuez, la liste actuelle va être écrasée|" +
-                QString::number(QMessageBox::Ok | QMessageBox::Cancel) + u'|' + QString::number(QMessageBox::Cancel) +
-                u'|' + QString::number(QMessageBox::Warning),
+            "Tessaron - Importer une liste au format Excel|Si vous continuez, la liste actuelle va être "
+            "écrasée|" +
+                QString::number(QMessageBox::Ok | QMessageBox::Cancel) + u'|' +
+                QString::number(QMessageBox::Cancel) + u'|' + QString::number(QMessageBox::Warning),
             "Importer depuis un fichier excel|Fichier Excel (*.xlsx *.xls *.ods)|xlsx|O",
             "Insérer un fichier CSV|Fichier CSV (*)||O"};
         QCOMPARE(vus, attendus);
@@ -203,8 +206,11 @@ private slots:
         QTreeView* vue = f_->Vue(0);
         vue->setColumnWidth(0, 250);
         vue->setColumnWidth(2, 77);
-        QVERIFY(EcrireXlsx(chemin("import.xlsx"),
-                           {{"\xB6" "casino", "d", "oa", "3", "R"}, {"copain@x.fr", " ", " ", "", "A"}, {"seul"}})
+        QVERIFY(EcrireXlsx(chemin("import.xlsx"), {{"\xB6"
+                                                    "casino",
+                                                    "d", "oa", "3", "R"},
+                                                   {"copain@x.fr", " ", " ", "", "A"},
+                                                   {"seul"}})
                     .empty());
         fichierChoisi_ = chemin("import.xlsx");
 
@@ -212,20 +218,24 @@ private slots:
         f_->ImporterTableur();
         QCOMPARE(questions_.size(), std::size_t{1});
         QCOMPARE(questions_[0].first, QStringLiteral("Tessaron - Importer une liste au format Excel"));
-        QCOMPARE(questions_[0].second, QStringLiteral("Si vous continuez, la liste actuelle va être écrasée"));
+        QCOMPARE(questions_[0].second,
+                 QStringLiteral("Si vous continuez, la liste actuelle va être écrasée"));
         QVERIFY(dialogues_.empty());
         QCOMPARE(motifs(listes().ListeExpediteurs), (std::vector<std::string>{"a@x.fr", "ami@x.fr"}));
 
         reponseQuestion_ = true;
         QStringList legendes;
-        for (int c = 0; c < vue->model()->columnCount(); ++c) legendes << vue->model()->headerData(c, Qt::Horizontal).toString();
+        for (int c = 0; c < vue->model()->columnCount(); ++c)
+            legendes << vue->model()->headerData(c, Qt::Horizontal).toString();
         f_->ImporterTableur();
         QCOMPARE(dialogues_.size(), std::size_t{1});
         QCOMPARE(dialogues_[0].Titre, QStringLiteral("Importer depuis un fichier excel"));
         QVERIFY(!dialogues_[0].Enregistrer);
         QVERIFY(avertissements_.empty());
         const ListeFiltres& liste = listes().ListeExpediteurs;
-        QCOMPARE(motifs(liste), (std::vector<std::string>{"\xB6" "casino", "copain@x.fr", "seul"}));
+        QCOMPARE(motifs(liste), (std::vector<std::string>{"\xB6"
+                                                          "casino",
+                                                          "copain@x.fr", "seul"}));
         QVERIFY(!liste.Lignes[0].Ami);
         QVERIFY(liste.Lignes[1].Ami);
         QVERIFY(!liste.Lignes[2].Ami);
@@ -237,7 +247,8 @@ private slots:
         QCOMPARE(vue->columnWidth(2), 77);
         QVERIFY(vue->isColumnHidden(4));
         QStringList apres;
-        for (int c = 0; c < vue->model()->columnCount(); ++c) apres << vue->model()->headerData(c, Qt::Horizontal).toString();
+        for (int c = 0; c < vue->model()->columnCount(); ++c)
+            apres << vue->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(apres, legendes);
         QVERIFY(f_->Bouton(Commande::Rechercher)->isEnabled());
 
@@ -294,7 +305,8 @@ private slots:
     // ne changent pas ; le séparateur choisi à la première insertion sert à la suivante.
     void insertionCsvDAmis() {
         ouvrir(TFormRejets::OngletDestinataires);
-        ecrire(chemin("amis.csv"), "\xEF\xBB\xBF" "copain@x.fr;X;d;oa\r\n\xC3\xA9t\xC3\xA9@x.fr;;;\r\n\r\n");
+        ecrire(chemin("amis.csv"), "\xEF\xBB\xBF"
+                                   "copain@x.fr;X;d;oa\r\n\xC3\xA9t\xC3\xA9@x.fr;;;\r\n\r\n");
         ecrire(chemin("suite.csv"), "autre@x.fr,R\n");
         fichierChoisi_ = chemin("amis.csv");
         entree("Insérer un fichier CSV d'amis")->trigger();

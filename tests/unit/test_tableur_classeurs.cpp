@@ -29,7 +29,7 @@ std::string debutMessage(TexteTableur numero) {
     return texte.substr(0, texte.find('%'));
 }
 
-#define EXPECT_ERREUR(lecture, numero)                                                                            \
+#define EXPECT_ERREUR(lecture, numero)                                                                       \
     EXPECT_EQ((lecture).Erreur.rfind(debutMessage(numero), 0), 0u) << "erreur : " << (lecture).Erreur
 
 // Le dossier des fichiers d'essai commités, à côté de ce fichier source.
@@ -54,11 +54,15 @@ TEST(TexteValeur, NombresEnTexte) {
     const struct {
         const char* ecrit;
         const char* attendu;
-    } cas[] = {{"12", "12"},       {"12.0", "12"},       {"1.2E1", "12"}, {"-3", "-3"},
-               {"-0", "0"},        {"1.5", "1.5"},       {"0.1", "0.1"},  {" 7 ", "7"},
-               {"+4", "4"},        {"1e20", "1e+20"},    {"abc", "abc"},  {"", ""},
+    } cas[] = {{"12", "12"},       {"12.0", "12"},
+               {"1.2E1", "12"},    {"-3", "-3"},
+               {"-0", "0"},        {"1.5", "1.5"},
+               {"0.1", "0.1"},     {" 7 ", "7"},
+               {"+4", "4"},        {"1e20", "1e+20"},
+               {"abc", "abc"},     {"", ""},
                {"12abc", "12abc"}, {"123456789012345", "123456789012345"}};
-    for (const auto& c : cas) EXPECT_EQ(TexteNombre(std::string_view(c.ecrit)), c.attendu) << c.ecrit;
+    for (const auto& c : cas)
+        EXPECT_EQ(TexteNombre(std::string_view(c.ecrit)), c.attendu) << c.ecrit;
     EXPECT_EQ(TexteNombre(std::nan("")), "");
     EXPECT_EQ(TexteNombre(HUGE_VAL), "");
 }
@@ -68,11 +72,22 @@ TEST(ReferenceCellule, LettresEtNumeros) {
         const char* reference;
         bool valide;
         std::uint32_t ligne, colonne;
-    } cas[] = {{"A1", true, 0, 0},          {"Z9", true, 8, 25},    {"AA12", true, 11, 26},
-               {"ab3", true, 2, 27},         {"XFD1048576", true, 1048575, 16383},
-               {"XFE1", false, 0, 0},        {"A1048577", false, 0, 0}, {"ABCD1", false, 0, 0},
-               {"A0", false, 0, 0},          {"1A", false, 0, 0},       {"A", false, 0, 0},
-               {"$A$1", false, 0, 0},        {"A1 ", false, 0, 0},      {"\xC9" "1", false, 0, 0}};
+    } cas[] = {{"A1", true, 0, 0},
+               {"Z9", true, 8, 25},
+               {"AA12", true, 11, 26},
+               {"ab3", true, 2, 27},
+               {"XFD1048576", true, 1048575, 16383},
+               {"XFE1", false, 0, 0},
+               {"A1048577", false, 0, 0},
+               {"ABCD1", false, 0, 0},
+               {"A0", false, 0, 0},
+               {"1A", false, 0, 0},
+               {"A", false, 0, 0},
+               {"$A$1", false, 0, 0},
+               {"A1 ", false, 0, 0},
+               {"\xC9"
+                "1",
+                false, 0, 0}};
     for (const auto& c : cas) {
         const auto position = LireReference(c.reference);
         ASSERT_EQ(position.has_value(), c.valide) << c.reference;
@@ -134,7 +149,9 @@ TEST_F(ClasseursTest, XlsxEcritParOpenpyxl) {
     ASSERT_EQ(Python(kScriptOpenpyxl, {chemin("a.xlsx"), QStringLiteral("0")}), "");
     const LectureGrille lecture = lire("a.xlsx");
     ASSERT_TRUE(lecture.Reussie()) << lecture.Erreur;
-    const Grille attendue = {{"\xB6" "casino", "d", "oa", "12", "R"},
+    const Grille attendue = {{"\xB6"
+                              "casino",
+                              "d", "oa", "12", "R"},
                              {"ami@exemple.fr", "", "", "1.5", "A"},
                              {"VRAI", "FAUX", "", "12"},
                              {},
@@ -181,7 +198,9 @@ TEST_F(ClasseursTest, OdsEcritParOdfpy) {
     ASSERT_EQ(Python(kScriptOdfpy, {chemin("a.ods")}), "");
     const LectureGrille lecture = lire("a.ods");
     ASSERT_TRUE(lecture.Reussie()) << lecture.Erreur;
-    const Grille attendue = {{"\xB6" "casino", "d", "oa", "12", "R"},
+    const Grille attendue = {{"\xB6"
+                              "casino",
+                              "d", "oa", "12", "R"},
                              {"deux  espaces", "", "", "1.5"},
                              {"VRAI", "un\ndeux"}};
     EXPECT_EQ(lecture.Cellules, attendue);
@@ -191,7 +210,9 @@ TEST_F(ClasseursTest, XlsCommite) {
     // Fabriqué par tableur/fabriquer_xls.py (python3-xlwt).
     const LectureGrille lecture = LireTableur(fichierCommite("essai.xls"));
     ASSERT_TRUE(lecture.Reussie()) << lecture.Erreur;
-    const Grille attendue = {{"\xB6" "casino", "d", "oa", "12", "R"},
+    const Grille attendue = {{"\xB6"
+                              "casino",
+                              "d", "oa", "12", "R"},
                              {"ami@exemple.fr", " ", " ", "1.5", "A"},
                              {},
                              {"\xA7prix gratuit \x80 \xE9t\xE9", "g", "N ", "", "R"}};
@@ -230,8 +251,8 @@ TEST_F(ClasseursTest, XlsxOngletActifEtCibleAbsolue) {
     const std::string classeur =
         R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
         R"(<bookViews><workbookView activeTab="1"/></bookViews><sheets><sheet name="F1" sheetId="1" r:id="rId1"/><sheet name="F2" sheetId="2" r:id="rId2"/></sheets></workbook>)";
-    Parties parties = PartiesXlsx(FeuilleXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>un</t></is></c></row>)"),
-                                  {}, classeur);
+    Parties parties = PartiesXlsx(
+        FeuilleXlsx(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>un</t></is></c></row>)"), {}, classeur);
     parties.push_back({"xl/worksheets/feuille2.xml",
                        FeuilleXlsx(R"(<row r="2"><c r="B2" t="inlineStr"><is><t>deux</t></is></c></row>)")});
     EcrireZip(chemin("a.xlsx"), parties);
@@ -272,9 +293,10 @@ TEST_F(ClasseursTest, OdsCommeUnTableurLibre) {
 TEST_F(ClasseursTest, OdsFeuilleActiveIntrouvableDonneLaPremiere) {
     const std::string reglages =
         R"(<?xml version="1.0"?><office:document-settings xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0"><config:config-item config:name="ActiveTable">Absente</config:config-item></office:document-settings>)";
-    EcrireOds(chemin("a.ods"),
-              R"(<table:table table:name="Un"><table:table-row><table:table-cell office:value-type="string"><text:p>premier</text:p></table:table-cell></table:table-row></table:table>)",
-              reglages);
+    EcrireOds(
+        chemin("a.ods"),
+        R"(<table:table table:name="Un"><table:table-row><table:table-cell office:value-type="string"><text:p>premier</text:p></table:table-cell></table:table-row></table:table>)",
+        reglages);
     EXPECT_EQ(lire("a.ods").Cellules, (Grille{{"premier"}}));
 }
 
@@ -288,18 +310,22 @@ TEST_F(ClasseursTest, OdsDUnAutreGenreRefuse) {
 // Une ligne pleine répétée un million de fois, une cellule pleine répétée sur 16 384 colonnes :
 // la lecture s'arrête vite sur la borne des lignes, ou ne garde que les colonnes permises.
 TEST_F(ClasseursTest, OdsRepetitionsHostiles) {
-    const std::string cellule = R"(<table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell>)";
+    const std::string cellule =
+        R"(<table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell>)";
     EcrireOds(chemin("lignes.ods"),
-              R"(<table:table table:name="T"><table:table-row table:number-rows-repeated="1000000">)" + cellule +
-                  "</table:table-row></table:table>");
-    EcrireOds(chemin("colonnes.ods"),
-              R"(<table:table table:name="T"><table:table-row table:number-rows-repeated="3"><table:table-cell office:value-type="string" table:number-columns-repeated="16384"><text:p>x</text:p></table:table-cell></table:table-row>)"
-              R"(<table:table-row><table:table-cell table:number-columns-repeated="18446744073709551615"/>)" +
+              R"(<table:table table:name="T"><table:table-row table:number-rows-repeated="1000000">)" +
                   cellule + "</table:table-row></table:table>");
+    EcrireOds(
+        chemin("colonnes.ods"),
+        R"(<table:table table:name="T"><table:table-row table:number-rows-repeated="3"><table:table-cell office:value-type="string" table:number-columns-repeated="16384"><text:p>x</text:p></table:table-cell></table:table-row>)"
+        R"(<table:table-row><table:table-cell table:number-columns-repeated="18446744073709551615"/>)" +
+            cellule + "</table:table-row></table:table>");
     // Une ligne répétée presque sans fin dont la cellule est hors des colonnes gardées.
-    EcrireOds(chemin("hors.ods"), R"(<table:table table:name="T"><table:table-row>)" + cellule +
-                                      R"(</table:table-row><table:table-row table:number-rows-repeated="9223372036854775807"><table:table-cell table:number-columns-repeated="100"/>)" +
-                                      cellule + "</table:table-row></table:table>");
+    EcrireOds(
+        chemin("hors.ods"),
+        R"(<table:table table:name="T"><table:table-row>)" + cellule +
+            R"(</table:table-row><table:table-row table:number-rows-repeated="9223372036854775807"><table:table-cell table:number-columns-repeated="100"/>)" +
+            cellule + "</table:table-row></table:table>");
     QElapsedTimer minuteur;
     minuteur.start();
     EXPECT_EQ(lire("hors.ods").Cellules, (Grille{{"x"}}));
@@ -312,8 +338,10 @@ TEST_F(ClasseursTest, OdsRepetitionsHostiles) {
 }
 
 TEST_F(ClasseursTest, XlsxBornesDesLignesColonnesEtChaines) {
-    EcrireZip(chemin("loin.xlsx"),
-              PartiesXlsx(FeuilleXlsx(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="150000"><c r="A150000"><v>2</v></c></row>)")));
+    EcrireZip(
+        chemin("loin.xlsx"),
+        PartiesXlsx(FeuilleXlsx(
+            R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="150000"><c r="A150000"><v>2</v></c></row>)")));
     EXPECT_ERREUR(lire("loin.xlsx"), TexteTropDeLignes);
 
     BornesLecture petites;
@@ -321,12 +349,14 @@ TEST_F(ClasseursTest, XlsxBornesDesLignesColonnesEtChaines) {
     petites.ChainesPartagees = 2;
     // La première colonne de la plage recule : la colonne D, gardée d'abord, sort des deux colonnes.
     EcrireZip(chemin("large.xlsx"),
-              PartiesXlsx(FeuilleXlsx(R"(<row r="1"><c r="C1"><v>1</v></c><c r="D1"><v>2</v></c><c r="E1"><v>3</v></c></row>)"
-                                      R"(<row r="2"><c r="B2"><v>4</v></c></row>)")));
+              PartiesXlsx(FeuilleXlsx(
+                  R"(<row r="1"><c r="C1"><v>1</v></c><c r="D1"><v>2</v></c><c r="E1"><v>3</v></c></row>)"
+                  R"(<row r="2"><c r="B2"><v>4</v></c></row>)")));
     EXPECT_EQ(lire("large.xlsx", petites).Cellules, (Grille{{"", "1"}, {"4"}}));
 
-    EcrireZip(chemin("chaines.xlsx"),
-              PartiesXlsx(FeuilleXlsx(""), R"(<sst><si><t>a</t></si><si><t>b</t></si><si><t>c</t></si></sst>)"));
+    EcrireZip(
+        chemin("chaines.xlsx"),
+        PartiesXlsx(FeuilleXlsx(""), R"(<sst><si><t>a</t></si><si><t>b</t></si><si><t>c</t></si></sst>)"));
     EXPECT_ERREUR(lire("chaines.xlsx", petites), TexteTropDeCellules);
 }
 
@@ -335,8 +365,10 @@ TEST_F(ClasseursTest, XlsxTexteTotalBorne) {
     BornesLecture petites;
     petites.TexteTotal = 25000;
     std::string lignes;
-    for (int l = 1; l <= 30; ++l) lignes += "<row><c t=\"s\"><v>0</v></c></row>";
-    EcrireZip(chemin("a.xlsx"), PartiesXlsx(FeuilleXlsx(lignes), "<sst><si><t>" + std::string(1000, 'x') + "</t></si></sst>"));
+    for (int l = 1; l <= 30; ++l)
+        lignes += "<row><c t=\"s\"><v>0</v></c></row>";
+    EcrireZip(chemin("a.xlsx"),
+              PartiesXlsx(FeuilleXlsx(lignes), "<sst><si><t>" + std::string(1000, 'x') + "</t></si></sst>"));
     EXPECT_ERREUR(lire("a.xlsx", petites), TexteTropDeCellules);
 }
 
@@ -346,16 +378,21 @@ TEST_F(ClasseursTest, EntitesRefusees) {
     const std::string rires =
         R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol1 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">)"
         R"(<!ENTITY lol2 "&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;"><!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">]>)";
-    EcrireZip(chemin("feuille.xlsx"),
-              PartiesXlsx(rires + R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>&lol3;</t></is></c></row></sheetData></worksheet>)"));
-    EcrireZip(chemin("chaines.xlsx"), PartiesXlsx(FeuilleXlsx(""), rires + "<sst><si><t>&lol3;</t></si></sst>"));
+    EcrireZip(
+        chemin("feuille.xlsx"),
+        PartiesXlsx(
+            rires +
+            R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>&lol3;</t></is></c></row></sheetData></worksheet>)"));
+    EcrireZip(chemin("chaines.xlsx"),
+              PartiesXlsx(FeuilleXlsx(""), rires + "<sst><si><t>&lol3;</t></si></sst>"));
     EcrireOds(chemin("a.ods"), "");
     EXPECT_ERREUR(lire("feuille.xlsx"), TexteDtdRefusee);
     EXPECT_ERREUR(lire("chaines.xlsx"), TexteDtdRefusee);
     // Entité externe dans le contenu d'un .ods.
     EcrireZip(chemin("externe.ods"),
               {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-               {"content.xml", R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY e SYSTEM "file:///etc/passwd">]><x>&e;</x>)"}});
+               {"content.xml",
+                R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY e SYSTEM "file:///etc/passwd">]><x>&e;</x>)"}});
     EXPECT_ERREUR(lire("externe.ods"), TexteDtdRefusee);
 }
 
@@ -364,8 +401,8 @@ TEST_F(ClasseursTest, EntitesRefusees) {
 TEST_F(ClasseursTest, AttributEtTexteDeDixMo) {
     const std::string dixMo(10 << 20, 'a');
     EcrireZip(chemin("a.xlsx"),
-              PartiesXlsx(FeuilleXlsx(R"(<row r="1"><c r="A1" x=")" + dixMo + R"(" t="inlineStr"><is><t>)" + dixMo +
-                                      "</t></is></c></row>")));
+              PartiesXlsx(FeuilleXlsx(R"(<row r="1"><c r="A1" x=")" + dixMo + R"(" t="inlineStr"><is><t>)" +
+                                      dixMo + "</t></is></c></row>")));
     QElapsedTimer minuteur;
     minuteur.start();
     const LectureGrille lecture = lire("a.xlsx");
@@ -422,7 +459,8 @@ TEST_F(ClasseursTest, ZipTronqueOuAbime) {
     std::string abime = LireOctets(chemin("abime.xlsx"));
     const std::size_t nom = abime.find("xl/worksheets/sheet1.xml");
     ASSERT_NE(nom, std::string::npos);
-    for (std::size_t i = nom + 40; i < nom + 60; ++i) abime[i] = static_cast<char>(abime[i] ^ 0x5A);
+    for (std::size_t i = nom + 40; i < nom + 60; ++i)
+        abime[i] = static_cast<char>(abime[i] ^ 0x5A);
     EcrireOctets(chemin("abime.xlsx"), abime);
     const LectureGrille lecture = lire("abime.xlsx");
     EXPECT_FALSE(lecture.Reussie());

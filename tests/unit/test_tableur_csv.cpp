@@ -28,7 +28,8 @@ std::vector<std::string> lignes(std::string_view texte) {
     std::vector<std::string> resultat;
     LignesTexte decoupe(texte);
     std::string_view ligne;
-    while (decoupe.Suivante(ligne)) resultat.emplace_back(ligne);
+    while (decoupe.Suivante(ligne))
+        resultat.emplace_back(ligne);
     return resultat;
 }
 
@@ -59,15 +60,15 @@ TEST(Csv, ChoixDuSeparateur) {
         const char* seconde;
         char attendu;
     } cas[] = {
-        {"a;b;c;d", "e;f;g;h", ';'},      // trois points-virgules aux deux lignes
-        {"a;b;c;d", "e;f;g", ','},        // nombres différents : aucun ne convient
-        {"a,b;c", "d,e;f", ','},          // égalité : le premier des candidats
-        {"a|b|c,d", "e|f|g,h", '|'},      // le plus fréquent l'emporte
-        {"a\tb", "c\td", '\t'},           // tabulation
-        {"#a#b", "c#d#", '#'},            // dièse
-        {"une seule ligne;x", "", ','},   // un fichier d'une ligne
-        {"", "", ','},                    // fichier vide
-        {"a;b,c", "d;e;f,g", ','},        // seule la virgule est au même nombre
+        {"a;b;c;d", "e;f;g;h", ';'},    // trois points-virgules aux deux lignes
+        {"a;b;c;d", "e;f;g", ','},      // nombres différents : aucun ne convient
+        {"a,b;c", "d,e;f", ','},        // égalité : le premier des candidats
+        {"a|b|c,d", "e|f|g,h", '|'},    // le plus fréquent l'emporte
+        {"a\tb", "c\td", '\t'},         // tabulation
+        {"#a#b", "c#d#", '#'},          // dièse
+        {"une seule ligne;x", "", ','}, // un fichier d'une ligne
+        {"", "", ','},                  // fichier vide
+        {"a;b,c", "d;e;f,g", ','},      // seule la virgule est au même nombre
     };
     for (const auto& c : cas)
         EXPECT_EQ(ChoisirSeparateur(c.premiere, c.seconde), c.attendu) << c.premiere << " / " << c.seconde;
@@ -80,18 +81,19 @@ TEST(Csv, RegleDesGuillemets) {
         Champs attendus;
     } cas[] = {
         {"a,b,c", {"a", "b", "c"}},
-        {R"("a,b",c)", {"a,b", "c"}},                  // le séparateur entre guillemets reste
-        {R"("a""b",c)", {"a\"b\"", "c"}},               // un guillemet doublé n'échappe rien
-        {R"("a"b,c)", {"ab", "c"}},                    // la suite du guillemet fermant est gardée
-        {R"("jamais fermé,c)", {"jamais fermé,c"}},    // jusqu'au bout de la ligne
-        {R"(a"b",c)", {"a\"b\"", "c"}},                // un guillemet au milieu ne compte pas
+        {R"("a,b",c)", {"a,b", "c"}},               // le séparateur entre guillemets reste
+        {R"("a""b",c)", {"a\"b\"", "c"}},           // un guillemet doublé n'échappe rien
+        {R"("a"b,c)", {"ab", "c"}},                 // la suite du guillemet fermant est gardée
+        {R"("jamais fermé,c)", {"jamais fermé,c"}}, // jusqu'au bout de la ligne
+        {R"(a"b",c)", {"a\"b\"", "c"}},             // un guillemet au milieu ne compte pas
         {",a", {"", "a"}},
-        {"a,", {"a"}},                                 // séparateur final : pas de champ vide
+        {"a,", {"a"}}, // séparateur final : pas de champ vide
         {"a,,", {"a", ""}},
         {"", {}},
         {"1,2,3,4,5,6,7,8", {"1", "2", "3", "4", "5"}}, // au plus le nombre demandé
     };
-    for (const auto& c : cas) EXPECT_EQ(ChampsCsv(c.ligne, ',', 5), c.attendus) << c.ligne;
+    for (const auto& c : cas)
+        EXPECT_EQ(ChampsCsv(c.ligne, ',', 5), c.attendus) << c.ligne;
 }
 
 TEST(Csv, FinsDeLigne) {
@@ -112,10 +114,11 @@ TEST(Csv, EncodageDuTexte) {
         {"\xE9t\xE9 \x80", "\xE9t\xE9 \x80"},                             // Windows-1252 tel quel
         {"\xEF\xBB\xBF\xE4\xB8\xAD", "?"},                                // sans équivalent
         {"ascii;pur", "ascii;pur"},
-        {std::string("\xFF\xFE\xE9\x00;\x00\xAC\x20", 8), "\xE9;\x80"},   // UTF-16 petit-boutiste
-        {std::string("\xFE\xFF\x00\xE9", 4), "\xE9"},                     // UTF-16 gros-boutiste
+        {std::string("\xFF\xFE\xE9\x00;\x00\xAC\x20", 8), "\xE9;\x80"}, // UTF-16 petit-boutiste
+        {std::string("\xFE\xFF\x00\xE9", 4), "\xE9"},                   // UTF-16 gros-boutiste
     };
-    for (const auto& c : cas) EXPECT_EQ(TexteEnCp1252(c.octets), c.attendu) << c.octets;
+    for (const auto& c : cas)
+        EXPECT_EQ(TexteEnCp1252(c.octets), c.attendu) << c.octets;
 }
 
 // ---------------------------------------------------------------- insertion
@@ -137,14 +140,14 @@ TEST(Csv, ComplementDesLignes) {
         bool amis;
         const char* attendu; // le fichier de la liste
     } cas[] = {
-        {"a,d,oa,3,A", false, false, "a,d,oa,3,R\r\n"},                  // dernière colonne forcée
-        {"a,d,oa,3,R", false, true, "a,d,oa,3,A\r\n"},                   // amis
-        {"a,m,s", false, false, "a,g,s, ,R\r\n"},                        // "m" -> "g"
-        {"a,mx,N ", false, false, "a,gx,N , ,R\r\n"},                    // première lettre seulement
-        {"a,D", false, false, "a,d,N , ,R\r\n"},                         // "D" -> "d"
+        {"a,d,oa,3,A", false, false, "a,d,oa,3,R\r\n"}, // dernière colonne forcée
+        {"a,d,oa,3,R", false, true, "a,d,oa,3,A\r\n"},  // amis
+        {"a,m,s", false, false, "a,g,s, ,R\r\n"},       // "m" -> "g"
+        {"a,mx,N ", false, false, "a,gx,N , ,R\r\n"},   // première lettre seulement
+        {"a,D", false, false, "a,d,N , ,R\r\n"},        // "D" -> "d"
         {"a, ,o", false, false, "a,g,o, ,R\r\n"},
-        {"a,,,", false, false, "a,g,N , ,R\r\n"},                        // champs vides comme absents
-        {"a;;;", false, false, "a;;;,g,N , ,R\r\n"},                     // une seule ligne : la virgule
+        {"a,,,", false, false, "a,g,N , ,R\r\n"},                         // champs vides comme absents
+        {"a;;;", false, false, "a;;;,g,N , ,R\r\n"},                      // une seule ligne : la virgule
         {"a,X,R,oa,5,R,en trop,encore", true, false, "a,L,R,oa,5,R\r\n"}, // champ "L", champs en trop
         {"a", true, true, "a,L,g,N , ,A\r\n"},
     };

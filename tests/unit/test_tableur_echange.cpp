@@ -22,7 +22,8 @@ std::string debutMessage(TexteTableur numero) {
 
 structFiltre filtre(std::string motif, std::string champ, std::string avant, std::string pendant,
                     std::string effectues, bool ami) {
-    return {std::move(motif), std::move(champ), std::move(avant), std::move(pendant), std::move(effectues), ami};
+    return {std::move(motif),   std::move(champ),     std::move(avant),
+            std::move(pendant), std::move(effectues), ami};
 }
 
 auto champs(const structFiltre& f) {
@@ -31,7 +32,8 @@ auto champs(const structFiltre& f) {
 
 void comparer(const std::vector<structFiltre>& obtenus, const std::vector<structFiltre>& attendus) {
     ASSERT_EQ(obtenus.size(), attendus.size());
-    for (std::size_t k = 0; k < attendus.size(); ++k) EXPECT_EQ(champs(obtenus[k]), champs(attendus[k])) << "ligne " << k;
+    for (std::size_t k = 0; k < attendus.size(); ++k)
+        EXPECT_EQ(champs(obtenus[k]), champs(attendus[k])) << "ligne " << k;
 }
 
 // Des lignes qui éprouvent l'aller-retour : marques de mode, ami et rejet, compteur vide, texte
@@ -54,7 +56,8 @@ protected:
 
 TEST(EchangeListes, GrillesDesListes) {
     ListeFiltres destinataires(true);
-    destinataires.Lignes = {filtre("a@b", "C", "d", "oa", "3", false), filtre("ami", "A", " ", " ", "", true)};
+    destinataires.Lignes = {filtre("a@b", "C", "d", "oa", "3", false),
+                            filtre("ami", "A", " ", " ", "", true)};
     EXPECT_EQ(GrilleDeFiltres(destinataires),
               (Grille{{"a@b", "C", "d", "oa", "3", "R"}, {"ami", "A", " ", " ", "", "A"}}));
     ListeFiltres sujets(false);
@@ -86,7 +89,8 @@ TEST(EchangeListes, FiltresDUneFeuille) {
 
     // Une ligne trop longue pour le fichier de la liste : rien n'est rendu.
     std::vector<structFiltre> refuses = {filtre("ancien", "", "g", "N ", "", false)};
-    const std::string erreur = FiltresDeGrille({{"a"}, {std::string(kLongueurLigneListeMax, 'x')}}, false, refuses);
+    const std::string erreur =
+        FiltresDeGrille({{"a"}, {std::string(kLongueurLigneListeMax, 'x')}}, false, refuses);
     EXPECT_EQ(erreur.rfind(debutMessage(TexteLigneListeTropLongue), 0), 0u) << erreur;
     EXPECT_TRUE(refuses.empty());
 }
@@ -108,9 +112,14 @@ TEST_F(EchangeTest, AllerRetourDesListes) {
 
 TEST_F(EchangeTest, AllerRetourDeLHistorique) {
     ListeHisto historique;
-    historique.Lignes = {
-        {"09/12/2026 23:55:04", "x@y\xA0(\xB6" "casino)\xA0\xA0", "<Vide>\xA0", "->\xA0moi@ici", "", "Perso"},
-        {"08/12/2026 10:00:00", "z@w\xB7", "Sujet \x80", "<Destinataire vide>", "=>\xA0" "cc@ici", "Pro\xA0"}};
+    historique.Lignes = {{"09/12/2026 23:55:04",
+                          "x@y\xA0(\xB6"
+                          "casino)\xA0\xA0",
+                          "<Vide>\xA0", "->\xA0moi@ici", "", "Perso"},
+                         {"08/12/2026 10:00:00", "z@w\xB7", "Sujet \x80", "<Destinataire vide>",
+                          "=>\xA0"
+                          "cc@ici",
+                          "Pro\xA0"}};
     ASSERT_EQ(EcrireXlsx(chemin("h.xlsx"), GrilleDeHistorique(historique)), "");
     const LectureGrille lecture = LireTableur(chemin("h.xlsx"));
     ASSERT_TRUE(lecture.Reussie()) << lecture.Erreur;
@@ -120,7 +129,8 @@ TEST_F(EchangeTest, AllerRetourDeLHistorique) {
 // Le fichier exporté, lu par un autre programme : cellules texte seulement, sans en-tête, depuis A1.
 TEST_F(EchangeTest, ExportLuParOpenpyxl) {
     ListeFiltres liste(false);
-    liste.Lignes = {filtre("\xB6info", "", " ", " ", "12", true), filtre("\x80uro", "", "d", "oa", "", false)};
+    liste.Lignes = {filtre("\xB6info", "", " ", " ", "12", true),
+                    filtre("\x80uro", "", "d", "oa", "", false)};
     ASSERT_EQ(EcrireXlsx(chemin("a.xlsx"), GrilleDeFiltres(liste)), "");
     const char* const script = R"PY(
 import sys, openpyxl
@@ -143,7 +153,8 @@ TEST_F(EchangeTest, EchecDEcriture) {
     const std::string erreur = EcrireXlsx(chemin("dossier"), grille);
     EXPECT_EQ(erreur.rfind(debutMessage(TexteEcritureImpossible), 0), 0u) << erreur;
     EXPECT_NE(erreur.find("dossier"), std::string::npos);
-    EXPECT_EQ(EcrireXlsx(chemin("absent/a.xlsx"), grille).rfind(debutMessage(TexteEcritureImpossible), 0), 0u);
+    EXPECT_EQ(EcrireXlsx(chemin("absent/a.xlsx"), grille).rfind(debutMessage(TexteEcritureImpossible), 0),
+              0u);
     EXPECT_EQ(QDir(dossier_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("dossier")});
 

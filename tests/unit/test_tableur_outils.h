@@ -23,7 +23,8 @@ using Parties = std::vector<std::pair<std::string, std::string>>; // nom dans l'
 inline void EcrireOctets(const QString& chemin, const std::string& octets) {
     QFile fichier(chemin);
     ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate)) << chemin.toStdString();
-    ASSERT_EQ(fichier.write(octets.data(), static_cast<qint64>(octets.size())), static_cast<qint64>(octets.size()));
+    ASSERT_EQ(fichier.write(octets.data(), static_cast<qint64>(octets.size())),
+              static_cast<qint64>(octets.size()));
 }
 
 inline std::string LireOctets(const QString& chemin) {
@@ -42,8 +43,8 @@ inline void EcrireZip(const QString& chemin, const Parties& parties, bool compre
         ASSERT_NE(source, nullptr);
         const zip_int64_t index = zip_file_add(archive, nom.c_str(), source, ZIP_FL_OVERWRITE);
         ASSERT_GE(index, 0) << nom;
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), compresser ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                 compresser ? 9 : 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 compresser ? ZIP_CM_DEFLATE : ZIP_CM_STORE, compresser ? 9 : 0);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
@@ -88,7 +89,8 @@ inline void EcrireOds(const QString& chemin, const std::string& tables, const st
 // Lance un script Python de Debian avec ses arguments ; rend sa sortie d'erreur quand il échoue.
 inline std::string Python(const char* script, const QStringList& arguments) {
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
     if (!python.waitForFinished(120000)) return "python ne finit pas";
     if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
         return python.readAllStandardError().toStdString();

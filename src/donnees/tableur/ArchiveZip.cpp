@@ -25,7 +25,8 @@ qint64 FluxPartie::readData(char* donnees, qint64 taille) {
     // Au bord de la borne, un octet de plus que permis est demandé : s'il vient, la partie est
     // trop grosse.
     const std::size_t reste = tailleMax_ - lus_;
-    const std::size_t demande = static_cast<std::size_t>(taille) <= reste ? static_cast<std::size_t>(taille) : reste + 1;
+    const std::size_t demande =
+        static_cast<std::size_t>(taille) <= reste ? static_cast<std::size_t>(taille) : reste + 1;
     const zip_int64_t lus = zip_fread(fichier_, donnees, demande);
     if (lus < 0) {
         enErreur_ = true;

@@ -48,13 +48,14 @@ void completer(structFiltre& f, bool avecChamp, bool amis) {
 
 std::string NettoyerCelluleListe(std::string texte) {
     std::replace_if(
-        texte.begin(), texte.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }, ' ');
+        texte.begin(), texte.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; },
+        ' ');
     return texte;
 }
 
 std::size_t LongueurLigneFiltre(const structFiltre& filtre, bool avecChamp) {
-    const std::size_t champs = filtre.Motif.size() + (avecChamp ? filtre.Champ.size() : 0) + filtre.Avant.size() +
-                               filtre.Pendant.size() + filtre.Effectues.size() + 1;
+    const std::size_t champs = filtre.Motif.size() + (avecChamp ? filtre.Champ.size() : 0) +
+                               filtre.Avant.size() + filtre.Pendant.size() + filtre.Effectues.size() + 1;
     return champs + (avecChamp ? 5 : 4);
 }
 
@@ -74,7 +75,8 @@ Grille GrilleDeHistorique(const ListeHisto& historique) {
     Grille grille;
     grille.reserve(historique.Lignes.size());
     for (const structHisto& h : historique.Lignes)
-        grille.push_back({h.DateHeure, h.Expediteur, h.Sujet, h.Destinataires, h.DestinatairesCopie, h.Boite});
+        grille.push_back(
+            {h.DateHeure, h.Expediteur, h.Sujet, h.Destinataires, h.DestinatairesCopie, h.Boite});
     return grille;
 }
 
@@ -84,7 +86,8 @@ std::string FiltresDeGrille(const Grille& grille, bool avecChamp, std::vector<st
     lus.reserve(grille.size());
     for (const LigneGrille& ligne : grille) {
         lus.push_back(filtreDeCellules(ligne, avecChamp, std::string()));
-        if (LongueurLigneFiltre(lus.back(), avecChamp) > kLongueurLigneListeMax) return erreurLongueur(lus.size());
+        if (LongueurLigneFiltre(lus.back(), avecChamp) > kLongueurLigneListeMax)
+            return erreurLongueur(lus.size());
     }
     filtres = std::move(lus);
     return {};

@@ -45,7 +45,8 @@ std::string echapperSoulignes(const std::string& texte) {
 // Le texte UTF-8 d'une cellule, coupé à la longueur permise (ici chaque octet Windows-1252 est
 // un caractère).
 std::string texteCellule(const std::string& cellule) {
-    return echapperSoulignes(cp1252VersUtf8(cellule.size() > kCelluleMax ? cellule.substr(0, kCelluleMax) : cellule));
+    return echapperSoulignes(
+        cp1252VersUtf8(cellule.size() > kCelluleMax ? cellule.substr(0, kCelluleMax) : cellule));
 }
 
 bool ecrireClasseur(const QString& provisoire, const Grille& grille) {

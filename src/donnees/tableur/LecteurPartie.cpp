@@ -39,8 +39,7 @@ void LecteurPartie::Sauter() {
 }
 
 std::string LecteurPartie::Erreur() const {
-    if (flux_->TropGrosse())
-        return MessageTableur(TextePartieTropGrosse, {TexteTaille(tailleMax_)});
+    if (flux_->TropGrosse()) return MessageTableur(TextePartieTropGrosse, {TexteTaille(tailleMax_)});
     if (flux_->EnErreur()) return MessageTableur(TexteZipIllisible);
     if (dtd_) return MessageTableur(TexteDtdRefusee);
     if (xml_.hasError()) return MessageTableur(TexteXmlInvalide, {nom_});

@@ -13,7 +13,8 @@ namespace {
 const std::string kContenu = "content.xml";
 const std::string kReglages = "settings.xml";
 constexpr QStringView kEspaceOffice = u"urn:oasis:names:tc:opendocument:xmlns:office:1.0";
-constexpr QStringView kEspaceCalcExt = u"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+constexpr QStringView kEspaceCalcExt =
+    u"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
 // Addition qui plafonne au lieu de déborder : une répétition hostile ne fait pas revenir à 0.
 std::uint64_t ajouterPlafonne(std::uint64_t a, std::uint64_t b) {
@@ -73,7 +74,8 @@ QString texteCellule(LecteurPartie& xml, std::size_t max) {
                 if (paragraphes++ > 0) AjouterBorne(texte, u"\n", max);
                 ++dansParagraphe;
             } else if (xml.Debut(u"s")) {
-                const auto place = static_cast<std::uint64_t>(max - std::min(max, static_cast<std::size_t>(texte.size())));
+                const auto place =
+                    static_cast<std::uint64_t>(max - std::min(max, static_cast<std::size_t>(texte.size())));
                 const auto espaces = std::min(repetitions(xml.Attribut(u"c")), place);
                 AjouterBorne(texte, QString(static_cast<qsizetype>(espaces), u' '), max);
             } else if (xml.Debut(u"tab")) {
@@ -160,7 +162,8 @@ std::string lireTable(LecteurPartie& xml, const BornesLecture& bornes, RecueilCe
         for (std::uint64_t k = 0; !cellules.empty() && gardee && k < fois; ++k) {
             gardee = false;
             for (const CelluleLue& c : cellules) {
-                const RecueilCellules::Issue issue = recueil.Ajouter(ajouterPlafonne(ligne, k), c.colonne, c.texte);
+                const RecueilCellules::Issue issue =
+                    recueil.Ajouter(ajouterPlafonne(ligne, k), c.colonne, c.texte);
                 if (issue == RecueilCellules::Issue::Erreur) return recueil.Erreur();
                 gardee = gardee || issue == RecueilCellules::Issue::Gardee;
             }

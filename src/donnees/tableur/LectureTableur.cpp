@@ -29,7 +29,8 @@ int ouvrir(const QString& chemin, const BornesLecture& bornes, std::string& erre
     }
     if (static_cast<std::uint64_t>(infos.st_size) > bornes.TailleFichier) {
         ::close(descripteur);
-        erreur = MessageTableur(TexteFichierTropGros, {TexteTaille(bornes.TailleFichier)}, CheminMontre(chemin));
+        erreur =
+            MessageTableur(TexteFichierTropGros, {TexteTaille(bornes.TailleFichier)}, CheminMontre(chemin));
         return -1;
     }
     return descripteur;

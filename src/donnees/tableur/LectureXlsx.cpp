@@ -80,8 +80,7 @@ std::string lireRelations(ArchiveZip& archive, const BornesLecture& bornes, Rela
     while (xml->Suivant()) {
         if (!xml->Debut(u"Relationship") || relations.size() >= kFeuillesMax) continue;
         if (xml->Attribut(u"TargetMode") == u"External") continue;
-        relations[xml->Attribut(u"Id")] = {xml->Attribut(u"Type"),
-                                                     partieVisee(xml->Attribut(u"Target"))};
+        relations[xml->Attribut(u"Id")] = {xml->Attribut(u"Type"), partieVisee(xml->Attribut(u"Target"))};
     }
     return xml->Erreur();
 }
@@ -274,7 +273,8 @@ LectureGrille LireXlsx(ArchiveZip& archive, const BornesLecture& bornes) {
     if (!lecture.Erreur.empty()) return lecture;
 
     RecueilCellules recueil(bornes);
-    lecture.Erreur = lireFeuille(archive, partieFeuille(archive, classeur, relations), bornes, chaines, recueil);
+    lecture.Erreur =
+        lireFeuille(archive, partieFeuille(archive, classeur, relations), bornes, chaines, recueil);
     if (lecture.Erreur.empty()) lecture.Cellules = recueil.Construire();
     return lecture;
 }

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-RecueilCellules::Issue RecueilCellules::Ajouter(std::uint64_t ligne, std::uint64_t colonne, std::string texte) {
+RecueilCellules::Issue RecueilCellules::Ajouter(std::uint64_t ligne, std::uint64_t colonne,
+                                                std::string texte) {
     if (!erreur_.empty()) return Issue::Erreur;
     if (colonneMin_ != UINT64_MAX && colonne >= colonneMin_ && colonne - colonneMin_ >= bornes_.Colonnes)
         return Issue::HorsColonnes;

@@ -34,7 +34,8 @@ std::string TexteNombre(std::string_view ecrit) {
     if (!nombre.empty() && nombre.front() == '+') nombre.remove_prefix(1);
     double valeur = 0;
     const auto [fin, erreur] = std::from_chars(nombre.data(), nombre.data() + nombre.size(), valeur);
-    if (nombre.empty() || erreur != std::errc() || fin != nombre.data() + nombre.size() || !std::isfinite(valeur))
+    if (nombre.empty() || erreur != std::errc() || fin != nombre.data() + nombre.size() ||
+        !std::isfinite(valeur))
         return std::string(ecrit);
     return TexteNombre(valeur);
 }
