@@ -117,6 +117,7 @@ TFormRejets::TFormRejets(EtatProgramme& etat, FichierIni& ini, QWidget* parent)
     disposition->addWidget(pages_, 1);
     disposition->addWidget(construirePanneauBas());
     construireMenuListe();
+    construireMenuTableur();
     construireRaccourcis();
     RelireOptions();
 
@@ -250,7 +251,6 @@ QWidget* TFormRejets::construirePanneauBas() {
     btnModifier_ = bouton(panneauBas_, QStringLiteral("Modifier"), QStringLiteral("Modifier"));
     btnSupprimer_ = bouton(panneauBas_, QStringLiteral("Supprimer"), QStringLiteral("Supprimer"));
     btnExcel_ = bouton(panneauBas_, QStringLiteral("Excel"), QStringLiteral("Import/Export Excel"));
-    btnExcel_->setEnabled(false); // l'échange avec un tableur n'est pas encore là
     btnRechercher_ = bouton(panneauBas_, QStringLiteral("Chercher"),
                             QStringLiteral("Recherche un élément dans la liste <F3>"));
     btnImprimer_ = bouton(panneauBas_, QStringLiteral("Imprimer"),

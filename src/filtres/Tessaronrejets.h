@@ -114,6 +114,25 @@ public:
     // Appelé sur l'imprimante par défaut réglée (orientation, nom du travail), avant l'impression.
     std::function<void(QPrinter&)> PreparerImprimante;
 
+    // Échange avec un tableur et insertion de fichiers CSV (TessaronrejetsTableur.cpp).
+    struct DialogueFichier {
+        bool Enregistrer = false; // dialogue d'enregistrement, sinon d'ouverture
+        QString Titre;
+        QString Filtre;     // "Fichier Excel (*.xlsx)"
+        QString Extension;  // ajoutée à un nom qui n'en a pas ; vide : aucune
+        QString NomPropose; // "*.xlsx"
+    };
+    // Chemin choisi dans un dialogue de fichier, vide pour "Annuler" ; par défaut un QFileDialog
+    // ouvert dans le dossier courant.
+    std::function<QString(const DialogueFichier&)> ChoisirFichier;
+    // Question OK / Annuler avant d'écraser la liste (avertissement, Annuler par défaut) ; vrai
+    // pour OK. Par défaut une QMessageBox.
+    std::function<bool(const QString& titre, const QString& texte)> ConfirmerEcrasement;
+    // Échec d'un échange : icône, titre, texte et détail. Par défaut une QMessageBox.
+    std::function<void(QMessageBox::Icon icone, const QString& titre, const QString& texte,
+                       const QString& detail)>
+        AvertirTableur;
+
     // Commandes des boutons, des menus et des touches.
     void BtnCreerClick();
     void BtnModifierClick();
@@ -126,6 +145,14 @@ public:
     void BtnAideClick();
     void BtnFermerClick();
     void OngletVoisin(int pas);
+    // Menu "Import/Export Excel" au point de la souris.
+    void BtnExcelClick();
+    // Liste visible (0 à 2) ou historique (5) vers un classeur .xlsx.
+    void Exporter(int onglet);
+    // Classeur (.xlsx, .ods, .xls) à la place de la liste visible (0 à 2).
+    void ImporterTableur();
+    // Lignes d'un fichier CSV ajoutées à la liste visible (0 à 2), en rejets ou en amis.
+    void InsererCsv(bool amis);
 
     // Menu du clic droit sur une cellule de l'historique (à montrer par l'appelant).
     std::unique_ptr<QMenu> MenuHistorique(const QModelIndex& cellule);
@@ -136,6 +163,7 @@ public:
     QTreeView* Vue(int onglet) const; // 0, 1, 2 et 5 ; nul pour les autres
     QAbstractButton* Bouton(Commande commande) const;
     QMenu* MenuListe() const { return menuListe_; }
+    QMenu* MenuTableur() const { return menuTableur_; }
     QAction* EntreeMenuListe(Commande commande) const; // Creer, Supprimer, Modifier
     QComboBox* ChoixAction(Regle regle) const { return actions_[static_cast<std::size_t>(regle)]; }
     QCheckBox* CaseExpEtSujet() const { return caseExpEtSujet_; }
@@ -199,6 +227,11 @@ private:
     QMessageBox::StandardButton demander(QMessageBox::Icon icone, const QString& titre, const QString& texte);
     void fermer(bool enregistrer);
 
+    // Tableur et CSV (TessaronrejetsTableur.cpp).
+    void construireMenuTableur();
+    void actualiserMenuTableur();
+    void remplacerOuAjouter(int onglet, std::vector<structFiltre> filtres, bool remplacer);
+
     // Impression (TessaronrejetsImpression.cpp).
     void imprimer(QPrinter& imprimante, const QTreeView& vue, const QString& titre) const;
 
@@ -248,6 +281,10 @@ private:
     QAction* entreeSupprimer_ = nullptr;
     QAction* entreeModifier_ = nullptr;
     std::vector<QShortcut*> raccourcisFiltres_; // Inser, Suppr, Entrée : onglets 0 à 2
+    QMenu* menuTableur_ = nullptr;
+    QAction* entreeExporter_ = nullptr;
+    // Séparateur CSV de chaque liste de filtres, choisi à sa première insertion (0 : pas encore).
+    std::array<char, 3> separateursCsv_{};
 
     std::array<QComboBox*, 4> actions_{};
     QCheckBox* caseExpEtSujet_ = nullptr;
