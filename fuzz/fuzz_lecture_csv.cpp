@@ -35,7 +35,7 @@ void verifierFiltre(const structFiltre& f, bool avecChamp, bool amis) {
 // Le fichier de la liste écrit puis relu redonne les motifs.
 void verifierRelecture(const std::vector<structFiltre>& filtres, bool avecChamp) {
     ListeFiltres liste(avecChamp);
-    liste.Lignes = filtres;
+    liste.Modifier() = filtres;
     const std::string texte = TexteFichierFiltres(liste);
     QFile fichier(cheminDuFichier());
     verifier(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate), "ouverture du fichier d'essai");
@@ -45,9 +45,9 @@ void verifierRelecture(const std::vector<structFiltre>& filtres, bool avecChamp)
     const IndexListe index = avecChamp ? ListeIndexDestinataires : ListeIndexExpediteurs;
     verifier(LireFichierListe(index, cheminDuFichier(), relues) == ResultatLecture::Lu, "relecture refusée");
     const ListeFiltres& relue = avecChamp ? relues.ListeDestinataires : relues.ListeExpediteurs;
-    verifier(relue.Lignes.size() == filtres.size(), "nombre de lignes relues");
+    verifier(relue.Lignes().size() == filtres.size(), "nombre de lignes relues");
     for (std::size_t k = 0; k < filtres.size(); ++k)
-        verifier(relue.Lignes[k].Motif == filtres[k].Motif, "motif relu");
+        verifier(relue.Lignes()[k].Motif == filtres[k].Motif, "motif relu");
 }
 
 void essayer(std::string_view texte, bool avecChamp, bool amis, char separateur) {

@@ -158,7 +158,6 @@ QWidget* TFormRejets::construireConservation() {
     btnExporter_ = new QPushButton(QStringLiteral("Exporter"), zone);
     btnExporter_->setToolTip(QStringLiteral("Exporter la liste au format  Excel"));
     btnExporter_->setAutoDefault(false);
-    btnExporter_->setEnabled(false); // l'export vers un tableur n'est pas encore là
     d->addWidget(btnVider_, 0, 4);
     d->addWidget(btnExporter_, 1, 4);
     ParametresGlobaux& p = etat_.Parametres;

@@ -156,7 +156,7 @@ void TFormRejets::ImporterTableur() {
     const int onglet = OngletCourant();
     ListeFiltres* liste = listeFiltres(onglet);
     if (!liste || !ChoisirFichier) return;
-    if (!liste->Lignes.empty() &&
+    if (!liste->Lignes().empty() &&
         (!ConfirmerEcrasement || !ConfirmerEcrasement(ChaineQ(kTitreImport), ChaineQ(kQuestionEcrasement))))
         return;
     const QString fichier = ChoisirFichier({false, ChaineQ(kTitreOuvrirClasseur),
@@ -212,9 +212,10 @@ void TFormRejets::remplacerOuAjouter(int onglet, std::vector<structFiltre> filtr
     QTreeView* vue = Vue(onglet);
     const Colonnes colonnes(*vue);
     m->AvantChangement();
-    if (remplacer) liste.Lignes.clear();
-    liste.Lignes.insert(liste.Lignes.end(), std::make_move_iterator(filtres.begin()),
-                        std::make_move_iterator(filtres.end()));
+    auto& lignes = liste.Modifier();
+    if (remplacer) lignes.clear();
+    lignes.insert(lignes.end(), std::make_move_iterator(filtres.begin()),
+                  std::make_move_iterator(filtres.end()));
     liste.Modifiee = true;
     m->ApresChangement();
     colonnes.Remettre(*vue);

@@ -270,8 +270,8 @@ private slots:
             {C::Fermer, "Si <Alt> , sauvegarde les listes sur disque immédiatement"}};
         for (const auto& [commande, bulle] : bulles)
             QCOMPARE(f.Bouton(commande)->toolTip(), QString::fromUtf8(bulle));
-        QVERIFY(!f.Bouton(C::ImportExport)->isEnabled());
-        QVERIFY(!f.Bouton(C::Exporter)->isEnabled());
+        QVERIFY(f.Bouton(C::ImportExport)->isEnabled());
+        QVERIFY(f.Bouton(C::Exporter)->isEnabled());
     }
 
     void geometrieALaPremiereApparition() {

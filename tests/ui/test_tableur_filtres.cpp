@@ -44,7 +44,7 @@ struct Avertissement {
 
 std::vector<std::string> motifs(const ListeFiltres& liste) {
     std::vector<std::string> m;
-    for (const structFiltre& f : liste.Lignes)
+    for (const structFiltre& f : liste.Lignes())
         m.push_back(f.Motif);
     return m;
 }
@@ -114,8 +114,8 @@ private slots:
         ini_ = std::make_unique<FichierIni>(dossier_.filePath(QStringLiteral("Tessaron.ini")));
         etat_ = std::make_unique<EtatProgramme>();
         auto& l = etat_->Listes;
-        l.ListeExpediteurs.Lignes = {filtre("a@x.fr", "3"), filtre("ami@x.fr", "1", true)};
-        l.ListeDestinataires.Lignes = {{"moi@ici.fr", "C", "R", "oa", "1", false}};
+        l.ListeExpediteurs.Modifier() = {filtre("a@x.fr", "3"), filtre("ami@x.fr", "1", true)};
+        l.ListeDestinataires.Modifier() = {{"moi@ici.fr", "C", "R", "oa", "1", false}};
         l.Historique.Lignes = {{"09/12/2026 23:55:04", "x@y\xA0", "Sujet \x80", "moi@ici", "", "Perso"}};
         dialogues_.clear();
         questions_.clear();
@@ -236,10 +236,10 @@ private slots:
         QCOMPARE(motifs(liste), (std::vector<std::string>{"\xB6"
                                                           "casino",
                                                           "copain@x.fr", "seul"}));
-        QVERIFY(!liste.Lignes[0].Ami);
-        QVERIFY(liste.Lignes[1].Ami);
-        QVERIFY(!liste.Lignes[2].Ami);
-        QCOMPARE(liste.Lignes[2].Avant, std::string()); // rien n'est réparé à l'import
+        QVERIFY(!liste.Lignes()[0].Ami);
+        QVERIFY(liste.Lignes()[1].Ami);
+        QVERIFY(!liste.Lignes()[2].Ami);
+        QCOMPARE(liste.Lignes()[2].Avant, std::string()); // rien n'est réparé à l'import
         QVERIFY(liste.Modifiee);
         QCOMPARE(vue->model()->rowCount(), 3);
         QCOMPARE(vue->model()->index(0, 0).data().toString(), QStringLiteral("¶casino"));
@@ -257,7 +257,7 @@ private slots:
         questions_.clear();
         f_->ImporterTableur();
         QVERIFY(questions_.empty());
-        QCOMPARE(listes().ListeSujets.Lignes.size(), std::size_t{3});
+        QCOMPARE(listes().ListeSujets.Lignes().size(), std::size_t{3});
         QVERIFY(f_->Bouton(Commande::Imprimer)->isEnabled());
     }
 
@@ -319,14 +319,14 @@ private slots:
         QVERIFY(avertissements_.empty());
         const ListeFiltres& liste = listes().ListeDestinataires;
         ListeFiltres attendue(true);
-        attendue.Lignes = {{"moi@ici.fr", "C", "R", "oa", "1", false},
-                           {"copain@x.fr", "L", "d", "oa", " ", true},
-                           {"\xE9t\xE9@x.fr", "L", "g", "N ", " ", true},
-                           {"autre@x.fr R", "L", "g", "N ", " ", false}};
+        attendue.Modifier() = {{"moi@ici.fr", "C", "R", "oa", "1", false},
+                               {"copain@x.fr", "L", "d", "oa", " ", true},
+                               {"\xE9t\xE9@x.fr", "L", "g", "N ", " ", true},
+                               {"autre@x.fr R", "L", "g", "N ", " ", false}};
         QCOMPARE(QString::fromStdString(TexteFichierFiltres(liste)),
                  QString::fromStdString(TexteFichierFiltres(attendue)));
-        QCOMPARE(liste.Lignes[1].Ami, true);
-        QCOMPARE(liste.Lignes[3].Ami, false);
+        QCOMPARE(liste.Lignes()[1].Ami, true);
+        QCOMPARE(liste.Lignes()[3].Ami, false);
         QVERIFY(liste.Modifiee);
         QCOMPARE(f_->Vue(2)->model()->rowCount(), 4);
         QVERIFY(f_->Vue(2)->isColumnHidden(5));
@@ -361,7 +361,7 @@ private slots:
         QCOMPARE(avertissements_[0].icone, QMessageBox::Warning);
         QCOMPARE(avertissements_[0].texte, QStringLiteral("Echec de l'exportation Excel"));
         QVERIFY(avertissements_[0].detail.contains(QStringLiteral("absent/liste.xlsx")));
-        QCOMPARE(listes().ListeExpediteurs.Lignes.size(), std::size_t{2});
+        QCOMPARE(listes().ListeExpediteurs.Lignes().size(), std::size_t{2});
     }
 };
 

@@ -36,7 +36,7 @@ std::vector<std::string> lignes(std::string_view texte) {
 // Les lignes d'une liste comme elles seront écrites dans son fichier.
 std::string fichier(const std::vector<structFiltre>& filtres, bool avecChamp) {
     ListeFiltres liste(avecChamp);
-    liste.Lignes = filtres;
+    liste.Modifier() = filtres;
     return TexteFichierFiltres(liste);
 }
 
@@ -176,10 +176,10 @@ TEST(Csv, ChampsNettoyesCommeLeFichier) {
     EcrireOctets(chemin, fichier(i.filtres, false));
     ListesFiltres relues;
     ASSERT_EQ(LireFichierListe(ListeIndexExpediteurs, chemin, relues), ResultatLecture::Lu);
-    ASSERT_EQ(relues.ListeExpediteurs.Lignes.size(), 2u);
+    ASSERT_EQ(relues.ListeExpediteurs.Lignes().size(), 2u);
     for (std::size_t k = 0; k < 2; ++k) {
         const structFiltre& a = i.filtres[k];
-        const structFiltre& b = relues.ListeExpediteurs.Lignes[k];
+        const structFiltre& b = relues.ListeExpediteurs.Lignes()[k];
         EXPECT_EQ(std::tie(a.Motif, a.Avant, a.Pendant, a.Ami), std::tie(b.Motif, b.Avant, b.Pendant, b.Ami));
         EXPECT_EQ(a.Effectues, " ");
         EXPECT_EQ(b.Effectues, "");

@@ -56,12 +56,12 @@ protected:
 
 TEST(EchangeListes, GrillesDesListes) {
     ListeFiltres destinataires(true);
-    destinataires.Lignes = {filtre("a@b", "C", "d", "oa", "3", false),
-                            filtre("ami", "A", " ", " ", "", true)};
+    destinataires.Modifier() = {filtre("a@b", "C", "d", "oa", "3", false),
+                                filtre("ami", "A", " ", " ", "", true)};
     EXPECT_EQ(GrilleDeFiltres(destinataires),
               (Grille{{"a@b", "C", "d", "oa", "3", "R"}, {"ami", "A", " ", " ", "", "A"}}));
     ListeFiltres sujets(false);
-    sujets.Lignes = {filtre("casino", "", "R", "N ", "1", false)};
+    sujets.Modifier() = {filtre("casino", "", "R", "N ", "1", false)};
     EXPECT_EQ(GrilleDeFiltres(sujets), (Grille{{"casino", "R", "N ", "1", "R"}}));
     ListeHisto historique;
     historique.Lignes = {{"09/12/2026 23:55:04", "x@y\xA0", "Sujet", "moi@ici", "", "Perso"}};
@@ -99,14 +99,14 @@ TEST(EchangeListes, FiltresDUneFeuille) {
 TEST_F(EchangeTest, AllerRetourDesListes) {
     for (const bool avecChamp : {false, true}) {
         ListeFiltres liste(avecChamp);
-        liste.Lignes = lignesEprouvantes(avecChamp);
+        liste.Modifier() = lignesEprouvantes(avecChamp);
         const QString fichier = chemin(avecChamp ? "destinataires.xlsx" : "expediteurs.xlsx");
         ASSERT_EQ(EcrireXlsx(fichier, GrilleDeFiltres(liste)), "");
         const LectureGrille lecture = LireTableur(fichier);
         ASSERT_TRUE(lecture.Reussie()) << lecture.Erreur;
         std::vector<structFiltre> relus;
         ASSERT_EQ(FiltresDeGrille(lecture.Cellules, avecChamp, relus), "");
-        comparer(relus, liste.Lignes);
+        comparer(relus, liste.Lignes());
     }
 }
 
@@ -129,8 +129,8 @@ TEST_F(EchangeTest, AllerRetourDeLHistorique) {
 // Le fichier exporté, lu par un autre programme : cellules texte seulement, sans en-tête, depuis A1.
 TEST_F(EchangeTest, ExportLuParOpenpyxl) {
     ListeFiltres liste(false);
-    liste.Lignes = {filtre("\xB6info", "", " ", " ", "12", true),
-                    filtre("\x80uro", "", "d", "oa", "", false)};
+    liste.Modifier() = {filtre("\xB6info", "", " ", " ", "12", true),
+                        filtre("\x80uro", "", "d", "oa", "", false)};
     ASSERT_EQ(EcrireXlsx(chemin("a.xlsx"), GrilleDeFiltres(liste)), "");
     const char* const script = R"PY(
 import sys, openpyxl

@@ -61,8 +61,8 @@ std::size_t LongueurLigneFiltre(const structFiltre& filtre, bool avecChamp) {
 
 Grille GrilleDeFiltres(const ListeFiltres& liste) {
     Grille grille;
-    grille.reserve(liste.Lignes.size());
-    for (const structFiltre& f : liste.Lignes) {
+    grille.reserve(liste.Lignes().size());
+    for (const structFiltre& f : liste.Lignes()) {
         LigneGrille ligne = {f.Motif};
         if (liste.AvecChamp) ligne.push_back(f.Champ);
         ligne.insert(ligne.end(), {f.Avant, f.Pendant, f.Effectues, f.Ami ? kAmi : kRejet});
