@@ -286,6 +286,9 @@ void TForm1::construireListes() {
     // Pendant une interrogation, la liste se met à jour par paquets (ListeMessagesOccupee) et
     // défile sur la dernière ligne demandée une fois le paquet montré.
     modeleMessages_->apresPublication = [this] { montrerLigneDemandee(); };
+    rafraichissementFiltres_.setSingleShot(true);
+    rafraichissementFiltres_.setInterval(kIntervallePublicationMs);
+    connect(&rafraichissementFiltres_, &QTimer::timeout, this, [this] { formRejets_->Rafraichir(); });
 
     auto* central = new QWidget(this);
     auto* disposition = new QVBoxLayout(central);
@@ -584,6 +587,10 @@ void TForm1::FocaliserBoite(int index) {
 
 void TForm1::ListeMessagesOccupee(bool occupee) {
     modeleMessages_->differerAjouts(occupee ? kIntervallePublicationMs : 0);
+    if (!occupee && rafraichissementFiltres_.isActive()) {
+        rafraichissementFiltres_.stop();
+        formRejets_->Rafraichir();
+    }
     if (occupee)
         listeMessages_->setCursor(Qt::BusyCursor);
     else
@@ -703,9 +710,20 @@ void TForm1::Erreur(const std::string& texte) {
     QMessageBox::critical(this, windowTitle(), depuisCp1252(texte));
 }
 
+// Pendant une interrogation, la fenêtre des filtres n'est rafraîchie qu'une fois par paquet de
+// rejets (et à la fin) ; hors interrogation, tout de suite.
 void TForm1::HistoriqueChange() {
-    formRejets_->Rafraichir();
+    rafraichirFiltres();
 }
 void TForm1::CompteursFiltresChanges() {
+    rafraichirFiltres();
+}
+
+void TForm1::rafraichirFiltres() {
+    if (!listeMessages_->isEnabled()) {
+        if (!rafraichissementFiltres_.isActive()) rafraichissementFiltres_.start();
+        return;
+    }
+    rafraichissementFiltres_.stop();
     formRejets_->Rafraichir();
 }

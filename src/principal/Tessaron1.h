@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -213,6 +214,7 @@ private:
     std::vector<int> lignesMessagesSelectionnees() const;
     void construireRaccourcisMessages();
     void montrerLigneDemandee();
+    void rafraichirFiltres();
     void ouvrirMenuMessages(const QPoint& position);
     void ouvrirMenuBoites(const QPoint& position);
     void copierCellule(EntreeCopie quoi);
@@ -246,7 +248,8 @@ private:
     QTimer* minuteurAide_ = nullptr;
     ModeleTableau* modeleBoites_ = nullptr;
     ModeleTableau* modeleMessages_ = nullptr;
-    int ligneAMontrer_ = -1; // ligne de message à faire défiler jusqu'à la vue, une fois montrée
+    int ligneAMontrer_ = -1;         // ligne de message à faire défiler jusqu'à la vue, une fois montrée
+    QTimer rafraichissementFiltres_; // rafraîchissement de la fenêtre des filtres en attente
     static constexpr int kIntervallePublicationMs = 40;
     class QSplitter* separateur_ = nullptr;
     bool fermetureFaite_ = false;
