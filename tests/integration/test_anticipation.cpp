@@ -27,7 +27,7 @@ structFiltre rejetImmediat(const std::string& motif) {
 
 // Serveur POP3 de quatre messages ; le troisième a pour sujet "promo". `panne` dit comment il
 // se conduit mal pendant les demandes anticipées ; sans panne, il se conduit bien.
-enum class Panne { Aucune, Desordre, Coupure, Silence, LigneGeante };
+enum class Panne { Aucune, Desordre, Coupure, Silence, LigneGeante, SansCapa };
 
 class ServeurPop3 {
 public:
@@ -46,6 +46,7 @@ private:
         const QList<QByteArray> mots = ligne.split(' ');
         const QByteArray& commande = mots[0];
         const int n = mots.size() > 1 ? mots[1].toInt() : 0;
+        if (commande == "CAPA" && panne_ == Panne::SansCapa) return ecrire(c, "-ERR commande inconnue");
         if (commande == "CAPA") return ecrire(c, "+OK\r\nUSER\r\nUIDL\r\nTOP\r\nPIPELINING\r\n.");
         if (commande == "STAT") return ecrire(c, "+OK 4 400");
         if (commande == "UIDL" && n == 0) return ecrire(c, "+OK\r\n1 u1\r\n2 u2\r\n3 u3\r\n4 u4\r\n.");
@@ -177,3 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
         CasPanne{"Silence", Panne::Silence, {"1:u1:Panne", "2:u2:Panne"}, 2, true},
         CasPanne{"LigneGeante", Panne::LigneGeante, {"1:u1:Panne", "2:u2:Panne", "3:u4:Panne"}, 3, false}),
     [](const ::testing::TestParamInfo<CasPanne>& p) { return std::string(p.param.nom); });
+
+// Un serveur sans CAPA : une commande à la fois, comme avant, et le rejet a lieu.
+TEST_F(AnticipationTest, SansPipeliningUneCommandeALaFois) {
+    ServeurPop3 serveur(Panne::SansCapa);
+    Charger(
+        {{.label = "Simple", .utilisateur = "x", .motDePasse = "y", .timeout = 1, .port = serveur.port()}});
+
+    Interroger(0);
+
+    EXPECT_EQ(Lignes(), (std::vector<std::string>{"1:u1:Simple", "2:u2:Simple", "3:u4:Simple"}));
+    EXPECT_TRUE(serveur.recues().contains("DELE 3"));
+    for (const QByteArray& ligne : serveur.recues())
+        EXPECT_FALSE(ligne.startsWith("UIDL ")) << ligne.constData();
+}
