@@ -174,6 +174,7 @@ TFParam::TFParam(ParametresGlobaux& parametres, FichierIni& ini, QString dossier
                                      QStringLiteral("Rencense les boîtes au lancement d'Tessaron"), this)),
       ChkBoxMotDePasse(caseACocher(QStringLiteral("&Protéger par mot de passe au démarrage"),
                                    QStringLiteral("Demande un mot de passe au démarrage d'Tessaron"), this)),
+      ChkBoxDemarrageSession(caseACocher(ChaineQ(90903), ChaineQ(90904), this)),
       ChkBoxMsgAmi(caseACocher(QStringLiteral("&Icône de message ami"),
                                QStringLiteral("Affiche les messages \"amis\" avec l'icône ad hoc"), this)),
       ChkBoxAlerteVisu(caseACocher(
@@ -216,6 +217,8 @@ TFParam::TFParam(ParametresGlobaux& parametres, FichierIni& ini, QString dossier
     colonne->addStretch(1);
     construireBoutons(colonne);
     brancher();
+    DemarrageAvecSession = DemarrageSession::PourCeProgramme(QCoreApplication::arguments(),
+                                                             QCoreApplication::applicationFilePath());
 
     ChoisirCouleur = [this](std::uint32_t actuelle) -> std::optional<std::uint32_t> {
         const QColor choisie = QColorDialog::getColor(couleurAffichee(actuelle), this);
@@ -256,8 +259,8 @@ void TFParam::construireListes(QVBoxLayout* colonne) {
 void TFParam::construireCases(QVBoxLayout* colonne) {
     auto* grille = new QGridLayout;
     grille->setHorizontalSpacing(24);
-    QCheckBox* const gauche[] = {ChkBoxTestInternet, ChkBoxVerifVersion, ChkBoxRecenseDemar,
-                                 ChkBoxMotDePasse};
+    QCheckBox* const gauche[] = {ChkBoxTestInternet, ChkBoxVerifVersion, ChkBoxRecenseDemar, ChkBoxMotDePasse,
+                                 ChkBoxDemarrageSession};
     QCheckBox* const droite[] = {ChkBoxMsgAmi, ChkBoxAlerteVisu, CheckBoxAfficheAmis};
     int ligne = 0;
     for (QCheckBox* c : gauche)
@@ -379,6 +382,9 @@ void TFParam::charger() {
     ChkBoxRecenseDemar->setChecked(p.RecenseDemar);
     ChkBoxMotDePasse->setChecked(EtatProtection && EtatProtection());
     ChkBoxMotDePasse->setEnabled(static_cast<bool>(SurBasculerProtection));
+    demarrageSessionCharge_ = DemarrageAvecSession.Actif();
+    ChkBoxDemarrageSession->setChecked(demarrageSessionCharge_);
+    ChkBoxDemarrageSession->setEnabled(!DemarrageAvecSession.Fichier.isEmpty());
     ChkBoxMsgAmi->setChecked(p.IconeListeBlanche);
     ChkBoxAlerteVisu->setChecked(p.AlerteVisuelleRejet);
     CheckBoxAfficheAmis->setChecked(p.AfficheAmis);
@@ -456,6 +462,7 @@ void TFParam::BitBtn1Click() {
     if (SurCouleur) SurCouleur(parametres_.CouleurListes);
     if (SurListesCaracteres) SurListesCaracteres();
     if (!ecrit) avertir(ChaineQ(90003) + ini_.chemin(), true);
+    enregistrerDemarrageSession();
     QDialog::accept();
 }
 
@@ -510,6 +517,15 @@ bool TFParam::enregistrerSons() {
 bool TFParam::enregistrerCouleur() {
     parametres_.CouleurListes = couleurTravail_;
     return EcrireCouleur(ini_, kSectionGlobale, "CouleurListes", couleurTravail_);
+}
+
+// L'entrée de démarrage suit la case quand l'utilisateur l'a changée : écrite quand elle est
+// cochée, retirée sinon ; un échec est montré. Une entrée laissée telle quelle n'est pas touchée.
+void TFParam::enregistrerDemarrageSession() {
+    const bool voulu = ChkBoxDemarrageSession->isChecked();
+    if (!ChkBoxDemarrageSession->isEnabled() || voulu == demarrageSessionCharge_) return;
+    if (voulu ? DemarrageAvecSession.Activer() : DemarrageAvecSession.Retirer()) return;
+    avertir(ChaineQ(voulu ? 90905 : 90906) + DemarrageAvecSession.Fichier, true);
 }
 
 void TFParam::avertir(const QString& texte, bool erreur) {

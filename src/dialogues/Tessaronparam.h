@@ -3,7 +3,10 @@
 // passe, affichage, délai d'interception, nombre de copies gardées, couleur des listes et les
 // trois sons. La couleur et les sons sont changés sur des copies de travail qu'Annuler oublie ;
 // les autres réglages passent en mémoire à la validation et n'atteignent le fichier qu'à la
-// sortie du programme, sauf les sons et la couleur, écrits aussitôt.
+// sortie du programme, sauf les sons et la couleur, écrits aussitôt, et le démarrage avec la
+// session, dont l'entrée est écrite ou retirée à la validation.
+#include "DemarrageSession.h"
+
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -43,6 +46,9 @@ public:
     // dialogues du système. Rien (ou un nom vide) quand l'utilisateur annule.
     std::function<std::optional<std::uint32_t>(std::uint32_t actuelle)> ChoisirCouleur;
     std::function<QString(const QString& depart)> ChoisirFichierSon;
+    // L'entrée de démarrage avec la session de ce programme (par défaut dans le dossier de
+    // démarrage automatique de l'utilisateur).
+    DemarrageSession DemarrageAvecSession;
 
     // Contrôles, dans l'ordre de la tabulation.
     QLineEdit* const EditConsonnes;
@@ -51,6 +57,7 @@ public:
     QCheckBox* const ChkBoxVerifVersion;
     QCheckBox* const ChkBoxRecenseDemar;
     QCheckBox* const ChkBoxMotDePasse;
+    QCheckBox* const ChkBoxDemarrageSession;
     QCheckBox* const ChkBoxMsgAmi;
     QCheckBox* const ChkBoxAlerteVisu;
     QCheckBox* const CheckBoxAfficheAmis;
@@ -104,6 +111,7 @@ private:
     void enregistrerReglages();
     bool enregistrerSons();
     bool enregistrerCouleur();
+    void enregistrerDemarrageSession();
     void avertir(const QString& texte, bool erreur = false);
     void afficherSon(std::size_t numero);
     void peindreCouleur();
@@ -119,4 +127,5 @@ private:
     // Copies de travail : la couleur et les trois noms de fichiers (octets Windows-1252).
     std::uint32_t couleurTravail_ = 0;
     std::array<std::string, kNbSons> sonsTravail_;
+    bool demarrageSessionCharge_ = false; // état de l'entrée de démarrage à l'ouverture
 };

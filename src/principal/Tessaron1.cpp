@@ -5,6 +5,7 @@
 #include "JournalDebug.h"
 #include "ModeleTableau.h"
 #include "TriMessages.h"
+#include "VerificationActualites.h"
 #include "dialogues/PlacementFenetre.h"
 #include "dialogues/Tessaron3.h"
 #include "dialogues/Tessaron7.h"
@@ -93,6 +94,8 @@ TForm1::TForm1(DossierDonnees dossier, QWidget* parent)
     construireTray();
     appliquerEtatScrutation();
     if (!IconeTray::Disponible()) EcrireStatut(0, Chaine(90402));
+    actualites_ =
+        new VerificationActualites(etat_.Parametres, ini_, *this, etat_.ContexteSsl, etiquetteLogo_, this);
     // Ctrl enfoncé au démarrage : pas de vérification des actualités pendant cette exécution.
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) etat_.VerifActualitesFaite = true;
     QApplication::setQuitOnLastWindowClosed(false);
@@ -503,9 +506,11 @@ void TForm1::FermerProgramme() {
 
 void TForm1::DemarrageSuite() {
     EcrireDebug(3102, "DemarrageSuite");
-    // Premier argument contenant "icon" (sans égard à la casse) : démarrage dans la zone de notification.
-    if (!dossier_.argumentsRestants.isEmpty() &&
-        dossier_.argumentsRestants.first().toLower().contains(QStringLiteral("icon")))
+    // Premier argument contenant "icon" (sans égard à la casse), ou l'option --reduit du démarrage
+    // avec la session : démarrage dans la zone de notification.
+    if ((!dossier_.argumentsRestants.isEmpty() &&
+         dossier_.argumentsRestants.first().toLower().contains(QStringLiteral("icon"))) ||
+        dossier_.argumentsRestants.contains(QStringLiteral("--reduit")))
         Reduire(false);
     else if (etat_.Parametres.PleinEcran)
         showMaximized();
@@ -691,7 +696,9 @@ void TForm1::JouerSon(const std::string& fichier, SonSysteme systeme) {
     if (code != 0) EcrireDebug(3590, "Son " + fichier + " : " + Sons::TexteErreur(code));
 }
 
-void TForm1::DemarrerVerificationActualites() {}
+void TForm1::DemarrerVerificationActualites() {
+    actualites_->Demarrer();
+}
 
 ResultatInterception TForm1::Intercepter(const DonneesInterception& donnees) {
     EcrireDebug(5201, "Fen\xEA"

@@ -36,6 +36,7 @@ class TForm2;
 class TForm3;
 class TForm7;
 class TFormRejets;
+class VerificationActualites;
 class ModeleTableau;
 class QComboBox;
 class QTimer;
@@ -63,6 +64,8 @@ public:
     QString TextePanneau(int numero) const;
     TForm7* FenetreInterception() const { return form7_; }
     TFormRejets* GestionnaireFiltres() const { return formRejets_; }
+    // Vérification des actualités et son avis sous le logo.
+    VerificationActualites* Actualites() const { return actualites_; }
 
     // Seconde phase du démarrage : minuteur de démarrage et recensement.
     void DemarrageSuite();
@@ -272,6 +275,7 @@ private:
     QToolButton* boutonVider_ = nullptr;
     QToolButton* logo_ = nullptr;
     QLabel* etiquetteLogo_ = nullptr;
+    VerificationActualites* actualites_ = nullptr;
     Veille* veille_ = nullptr;
     bool reduitProtege_ = false;
     bool inviteRestauration_ = false; // l'invite du mot de passe de restauration est ouverte
