@@ -125,7 +125,12 @@ void TForm8::construireListe(QVBoxLayout* colonne) {
     listView1_->setRootIsDecorated(false);
     listView1_->setUniformRowHeights(true);
     listView1_->setAllColumnsShowFocus(true);
-    listView1_->setColumnWidth(ColContenu, 130);
+    // 130 pixels, ou davantage quand la police ne loge pas les textes de la colonne.
+    const QFontMetrics mesure(listView1_->font());
+    const int marge =
+        2 * listView1_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView1_) + 8;
+    listView1_->setColumnWidth(ColContenu, std::max({130, mesure.horizontalAdvance(ChaineQ(8012)) + marge,
+                                                     mesure.horizontalAdvance(ChaineQ(8004)) + marge}));
     listView1_->setColumnWidth(ColType, 80);
     listView1_->setColumnWidth(ColFichier, 195);
     listView1_->setColumnWidth(ColTailleBloc, 60);
@@ -195,10 +200,8 @@ void TForm8::remplirEntete() {
     lblTaille_->setText(colonne(ColTaille));
 }
 
+// Qt centre la fenêtre sur la fenêtre principale, son parent, quand elle apparaît.
 void TForm8::showEvent(QShowEvent* evenement) {
-    if (QWidget* principale = parentWidget())
-        move(principale->frameGeometry().center() -
-             QPoint(frameGeometry().width(), frameGeometry().height()) / 2);
     QDialog::showEvent(evenement);
     boutonAnalyser_->setFocus();
     if (std::exchange(aussitot_, false)) QTimer::singleShot(0, this, &TForm8::BoutonAnalyserClick);
@@ -324,10 +327,12 @@ void TForm8::ajouterLignes(const std::vector<LigneAnalyse>& lignes) {
             depuisCp1252(l.Avis ? l.Contenu : l.Bloc), depuisCp1252(l.Avis ? std::string() : l.Contenu),
             depuisCp1252(l.Type), depuisCp1252(l.Fichier), depuisCp1252(l.Taille)});
         element->setTextAlignment(ColTailleBloc, Qt::AlignRight | Qt::AlignVCenter);
+        // Les colonnes étroites coupent les textes longs : la bulle les montre en entier.
+        for (int c = 0; c < NbColonnesAnalyse; ++c)
+            element->setToolTip(c, element->text(c));
         if (l.Icone) element->setIcon(ColBloc, style()->standardIcon(QStyle::SP_FileIcon));
         if (l.Avis) {
             element->setForeground(ColBloc, QColor(160, 0, 0));
-            element->setToolTip(ColBloc, element->text(ColBloc));
         }
         elements.append(element);
     }

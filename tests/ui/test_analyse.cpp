@@ -184,7 +184,11 @@ private slots:
         for (int c = 0; c < 5; ++c)
             titres << entetes->text(c);
         QCOMPARE(titres, (QStringList{"Bloc N°", "Contenu", "Type", "Fichier attaché", "Taille"}));
-        QCOMPARE(f.ListView1()->columnWidth(1), 130);
+        // 130 pixels au moins, assez pour ses textes dans la police de la liste.
+        QVERIFY(f.ListView1()->columnWidth(1) >= 130);
+        const QFontMetrics mesure(f.ListView1()->font());
+        for (int texte : {8004, 8012})
+            QVERIFY(f.ListView1()->columnWidth(1) > mesure.horizontalAdvance(ChaineQ(texte)));
         QCOMPARE(f.ListView1()->columnWidth(2), 80);
         QCOMPARE(f.ListView1()->columnWidth(3), 195);
         QCOMPARE(f.ListView1()->columnWidth(4), 60);
@@ -218,6 +222,9 @@ private slots:
                 QCOMPARE(f.LblTaille()->text(), depuisCp1252(m.Colonnes[ColTaille]));
                 QCOMPARE(f.ListView1()->topLevelItemCount(), 0);
                 QCOMPARE(f.focusWidget(), f.BoutonAnalyser());
+                // Centrée sur la fenêtre principale.
+                QVERIFY((f.frameGeometry().center() - fenetre_->frameGeometry().center()).manhattanLength() <
+                        20);
                 // La plateforme hors écran n'active pas d'elle-même la fenêtre modale.
                 f.activateWindow();
                 QVERIFY(QTest::qWaitFor([&f] { return f.isActiveWindow(); }));

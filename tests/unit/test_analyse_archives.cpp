@@ -3,6 +3,7 @@
 #include "test_analyse_fabrique.h"
 
 #include "donnees/Chaines.h"
+#include "moteur/analyse/FinArchive.h"
 #include "moteur/analyse/ListeArchive.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,10 @@ TEST(ListeArchive, BornesDeDecompressionEtDEntrees) {
          Zip({{"un.zip", petite}, {"deux.zip", petite}}),
          {"> un.zip", ">> x.txt", "> deux.zip",
           "avis:" + Chaine(90866) + "6.000" + Chaine(90867) + "deux.zip"}},
+        {"répertoire imbriqué trop grand pour ce que tiennent encore les archives ouvertes",
+         {.EntreesOuvertes = 6},
+         Zip({{"a", ""}, {"dedans.zip", Zip({{"b", ""}, {"c", ""}, {"d", ""}, {"e", ""}})}, {"f", ""}}),
+         {"> a", "> dedans.zip", "avis:" + Chaine(90874) + "4" + Chaine(90875) + "dedans.zip", "> f"}},
         {"trop d'entrées : un avis, puis plus rien, même dans les archives imbriquées",
          {.EntreesParAnalyse = 3},
          Zip({{"a", ""}, {"b.zip", Zip({{"c", ""}, {"d", ""}})}, {"e", ""}}),
@@ -177,6 +182,19 @@ TEST(ListeArchive, BornesDeDecompressionEtDEntrees) {
         EXPECT_EQ(fichiers(lister(c.archive, budget)), c.attendu);
         EXPECT_LE(budget.OctetsExtraits, c.bornes.OctetsParAnalyse);
     }
+
+    // Les entrées d'une archive ne comptent que tant qu'elle est ouverte ; une pièce jointe au
+    // répertoire trop grand n'est pas ouverte du tout.
+    BudgetArchives ouvertes{{.EntreesOuvertes = 3}};
+    lister(Zip({{"a", ""}, {"b", ""}, {"c", ""}}), ouvertes);
+    EXPECT_EQ(ouvertes.EntreesOuvertes, 0u);
+    std::vector<LigneAnalyse> rien;
+    const ResultatArchive refus =
+        ListerArchive(Zip({{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}}), 0, ouvertes, rien);
+    EXPECT_FALSE(refus.Reussi);
+    EXPECT_EQ(refus.EntreesRefusees, 4u);
+    EXPECT_TRUE(rien.empty());
+    EXPECT_EQ(LigneEchecArchive("pj.zip", refus).Contenu, Chaine(90874) + "4" + Chaine(90875) + "pj.zip");
 
     // Borne des entrées atteinte : une archive suivante de la même analyse n'ajoute rien.
     BudgetArchives budget{{.EntreesParAnalyse = 1}};
@@ -205,4 +223,59 @@ TEST(ListeArchive, TailleAnnonceeMensongere) {
     EXPECT_LT(budget.OctetsExtraits, dedans.size()) << "lecture arrêtée à la borne";
     ASSERT_EQ(lignes.size(), 2u);
     EXPECT_EQ(lignes[1].Contenu, Chaine(90864) + "1.000" + Chaine(90865) + nom);
+}
+
+namespace {
+
+std::string petitBoutiste(std::uint64_t valeur, int octets) {
+    std::string texte;
+    for (int k = 0; k < octets; ++k)
+        texte += static_cast<char>((valeur >> (8 * k)) & 0xFF);
+    return texte;
+}
+
+// Fin de répertoire zip64 (à la position 0), son localisateur, puis la fin classique saturée.
+std::string finZip64(std::uint64_t entrees) {
+    std::string fin64 = std::string("PK\x06\x06", 4) + petitBoutiste(44, 8) + std::string(4, '\0') +
+                        std::string(8, '\0') + petitBoutiste(entrees, 8) + petitBoutiste(entrees, 8) +
+                        std::string(16, '\0');
+    const std::string localisateur =
+        std::string("PK\x06\x07", 4) + std::string(4, '\0') + petitBoutiste(0, 8) + petitBoutiste(1, 4);
+    const std::string fin = std::string("PK\x05\x06", 4) + std::string(4, '\0') + std::string(4, '\xFF') +
+                            std::string(8, '\xFF') + std::string(2, '\0');
+    return fin64 + localisateur + fin;
+}
+
+} // namespace
+
+// Le nombre d'entrées qui décide de la mémoire de libzip est lu avant d'ouvrir l'archive.
+TEST(ListeArchive, EntreesAnnonceesParLaFinDuRepertoire) {
+    const std::string trois = Zip({{"a", ""}, {"b", ""}, {"c", ""}});
+    const std::string neufEnCommentaire =
+        std::string("PK\x05\x06", 4) + std::string(6, '\0') + petitBoutiste(9, 2) + std::string(10, '\0');
+    std::string commentee = trois;
+    // Le commentaire de l'archive (longueur en fin d'enregistrement) cache une seconde fin.
+    commentee.replace(commentee.size() - 2, 2, petitBoutiste(neufEnCommentaire.size(), 2));
+    commentee += neufEnCommentaire;
+    struct Cas {
+        const char* quoi;
+        std::string octets;
+        std::uint64_t attendu;
+    };
+    const Cas cas[] = {
+        {"archive ordinaire", trois, 3},
+        {"zip64", finZip64(5000000000ull), 5000000000ull},
+        {"zip64 dont la fin pointe hors de l'archive", finZip64(7).substr(56), 0xFFFF},
+        {"deux fins : la plus grande", commentee, 9},
+        {"fin coupée", trois.substr(0, trois.size() - 1), 0},
+        {"aucune fin", "ceci n'est pas une archive", 0},
+        {"vide", "", 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        EXPECT_EQ(EntreesAnnoncees(c.octets), c.attendu);
+    }
+    BudgetArchives budget;
+    std::vector<LigneAnalyse> lignes;
+    EXPECT_EQ(ListerArchive(finZip64(5000000000ull), 0, budget, lignes).EntreesRefusees, 5000000000ull);
 }

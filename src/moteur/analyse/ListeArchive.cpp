@@ -1,5 +1,7 @@
 #include "ListeArchive.h"
 
+#include "FinArchive.h"
+
 #include "donnees/Chaines.h"
 #include "donnees/Conversion1252.h"
 #include "moteur/entete/FormaterEntier.h"
@@ -152,9 +154,33 @@ void listerImbriquee(zip_t* archive, zip_uint64_t index, const zip_stat_t& etat,
     }
 }
 
+// Les entrées qu'annonce une archive ouverte, comptées tant qu'elle l'est.
+class EntreesTenues {
+public:
+    EntreesTenues(BudgetArchives& budget, std::uint64_t entrees) : budget_(budget), entrees_(entrees) {
+        budget_.EntreesOuvertes += entrees_;
+    }
+    ~EntreesTenues() { budget_.EntreesOuvertes -= entrees_; }
+    EntreesTenues(const EntreesTenues&) = delete;
+    EntreesTenues& operator=(const EntreesTenues&) = delete;
+
+private:
+    BudgetArchives& budget_;
+    const std::uint64_t entrees_;
+};
+
 ResultatArchive lister(std::string_view octets, int niveau, BudgetArchives& budget,
                        std::vector<LigneAnalyse>& sortie) {
     ResultatArchive resultat;
+    const std::uint64_t annoncees = EntreesAnnoncees(octets);
+    const std::uint64_t place =
+        budget.Bornes.EntreesOuvertes - std::min(budget.EntreesOuvertes, budget.Bornes.EntreesOuvertes);
+    if (annoncees > place) {
+        resultat.Reussi = false;
+        resultat.EntreesRefusees = annoncees;
+        return resultat;
+    }
+    const EntreesTenues tenues(budget, annoncees);
     const Archive archive = ouvrir(octets, resultat);
     if (!archive) return resultat;
     const zip_int64_t nombre = zip_get_num_entries(archive.get(), 0);
@@ -188,6 +214,11 @@ ResultatArchive ListerArchive(std::string_view octets, int niveau, BudgetArchive
 }
 
 LigneAnalyse LigneEchecArchive(const std::string& nom, const ResultatArchive& echec) {
+    if (echec.EntreesRefusees > 0) {
+        const auto entrees =
+            static_cast<long long>(std::min<std::uint64_t>(echec.EntreesRefusees, LLONG_MAX));
+        return LigneAvis(Chaine(90874) + FormaterEntier(entrees, ".") + Chaine(90875) + nom);
+    }
     return LigneAvis(Chaine(8010) + nom + "'" + Chaine(90863) + std::to_string(echec.Code) + " : " +
                      echec.Texte + ")");
 }

@@ -21,6 +21,9 @@ struct BornesArchives {
     std::uint64_t OctetsParArchive = 64ull << 20;  // une archive imbriquée, une fois extraite
     std::uint64_t OctetsParAnalyse = 256ull << 20; // toutes celles d'une analyse ensemble
     std::size_t EntreesParAnalyse = 20000;         // entrées listées dans une analyse
+    // Entrées des répertoires des archives ouvertes en même temps (une archive et celles qui la
+    // contiennent) : libzip tient chaque répertoire en mémoire.
+    std::uint64_t EntreesOuvertes = 200000;
 };
 
 // Ce qu'une analyse a consommé de ses bornes : un par analyse, passé à chaque liste.
@@ -28,13 +31,17 @@ struct BudgetArchives {
     BornesArchives Bornes;
     std::uint64_t OctetsExtraits = 0;
     std::size_t EntreesListees = 0;
-    bool ListeArretee = false; // la borne des entrées est atteinte : plus rien n'est listé
+    bool ListeArretee = false;         // la borne des entrées est atteinte : plus rien n'est listé
+    std::uint64_t EntreesOuvertes = 0; // entrées annoncées par les archives ouvertes
 };
 
 struct ResultatArchive {
     bool Reussi = true;
     int Code = 0;      // code d'erreur de libzip
     std::string Texte; // son explication (en anglais, celle de libzip)
+    // Non nul : l'archive n'a pas été ouverte, son répertoire annonce ce nombre d'entrées, au-delà
+    // de ce que les archives ouvertes peuvent encore tenir.
+    std::uint64_t EntreesRefusees = 0;
 };
 
 // Ajoute à `sortie` les lignes de l'archive `octets`, ouverte au niveau `niveau` (0 pour une
@@ -46,7 +53,8 @@ struct ResultatArchive {
 ResultatArchive ListerArchive(std::string_view octets, int niveau, BudgetArchives& budget,
                               std::vector<LigneAnalyse>& sortie);
 
-// "Impossible de dézipper 'nom'", puis le code et le texte de libzip.
+// "Impossible de dézipper 'nom'", puis le code et le texte de libzip ; ou, pour une archive au
+// répertoire trop grand, le nombre d'entrées qu'elle annonce et son nom.
 LigneAnalyse LigneEchecArchive(const std::string& nom, const ResultatArchive& echec);
 
 // Vrai quand le nom finit par "zip", sans égard à la casse.
