@@ -357,7 +357,9 @@ void TForm8::rendreMoteur() {
     moteurPris_ = false;
 }
 
+// Une boîte de message attend l'utilisateur : le curseur redevient normal.
 void TForm8::montrer(QMessageBox::Icon icone, const QString& titre, const QString& texte) {
+    contexte_.ui.CurseurAttente(false);
     if (Message) {
         Message(icone, titre, texte);
         return;
