@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(boites_.size(), std::size_t(0));
     }
 
-    // Le message a quitté le serveur : 1075 sous la légende 1076, la fenêtre se ferme et la
+    // Le message a quitté le serveur : "La liste va être rafraichie", la fenêtre se ferme et la
     // boîte est interrogée de nouveau.
     void lignePerimeePuisListeRafraichie() {
         if (!ServeursTest::Disponibles()) QSKIP("serveurs de test non lancés (TESSARON_SERVEURS)");
@@ -407,7 +407,7 @@ private slots:
         QCOMPARE(fenetre_->Messages().Ligne(0).Caption(), std::string("1"));
     }
 
-    // "&Analyser" pendant une interrogation : 8001 sous la légende 8002, sans icône, et rien
+    // "&Analyser" pendant une interrogation : "Une interrogation est en cours", sans icône, et rien
     // ne change.
     void refuseePendantUneInterrogation() {
         if (!ServeursTest::Disponibles()) QSKIP("serveurs de test non lancés (TESSARON_SERVEURS)");

@@ -119,7 +119,7 @@ TEST(ListeArchive, ArchivesIllisibles) {
         EXPECT_FALSE(r.Texte.empty());
     }
 
-    // Le texte de l'avis : 8010, le nom, le code et l'explication de libzip.
+    // Le texte de l'avis : "Impossible de dézipper", le nom, le code et l'explication de libzip.
     ResultatArchive echec;
     echec.Reussi = false;
     echec.Code = ZIP_ER_NOZIP;

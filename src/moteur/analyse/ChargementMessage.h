@@ -30,8 +30,9 @@ struct ResultatChargement {
     long long Taille = 0;        // taille annoncée par LIST
     QPointer<ClientPop3> Client; // client de la boîte du message
 
-    // La liste n'est plus fidèle au serveur : l'appelant prévient (texte 1075) puis interroge de
-    // nouveau la boîte de Client. Un échec de connexion mène au même contrôle d'identifiant manqué.
+    // La liste n'est plus fidèle au serveur : l'appelant prévient qu'elle va être rafraîchie puis
+    // interroge de nouveau la boîte de Client. Un échec de connexion mène au même contrôle
+    // d'identifiant manqué.
     bool ListeARafraichir() const {
         return Etat == EtatChargement::Perime || Etat == EtatChargement::EchecConnexion;
     }
