@@ -61,10 +61,11 @@ void VerificationActualites::Demarrer() {
     ui_.EcrireDebug(5801, "V\xE9rification des actualit\xE9s");
     ui_.EcrireStatut(0, Chaine(1109));
     // Une fois par jour : le jour est noté avant le téléchargement, pour qu'un échec ne soit pas
-    // retenté le même jour. Un jour enregistré dans le futur (horloge reculée, fichier modifié à
-    // la main) ne bloque pas la vérification.
+    // retenté le même jour. Un jour noté qui n'est pas encore passé (celui-ci ou un jour à venir)
+    // ne fait qu'écrire « Prêt ».
     const int aujourdhui = NumeroJour(QDate::currentDate());
-    if (ini_.LireEntier(kSectionGlobale, "DelaiVersion", parametres_.DelaiVersion) == aujourdhui) {
+    const int note = ini_.LireEntier(kSectionGlobale, "DelaiVersion", parametres_.DelaiVersion);
+    if (note >= aujourdhui) {
         ui_.EcrireStatut(0, Chaine(1100));
         emit Terminee();
         return;

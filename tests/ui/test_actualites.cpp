@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -260,6 +261,32 @@ private slots:
         QCOMPARE(serveur.requetes, 1);
         QCOMPARE(historique(fenetre).value(0), QStringLiteral(" Prêt"));
         QVERIFY(fenetre.TextePanneau(1) != QStringLiteral(" Vérification de la version..."));
+    }
+
+    // Le jour noté décide seul : aujourd'hui ou un jour à venir (horloge reculée depuis) ne font
+    // écrire que « Prêt » ; un jour passé, même très ancien ou absurde, relance la vérification.
+    void jourNote_data() {
+        QTest::addColumn<qint64>("decalage"); // jour noté moins aujourd'hui
+        QTest::addColumn<bool>("requete");
+        QTest::newRow("aujourd'hui") << qint64(0) << false;
+        QTest::newRow("demain") << qint64(1) << false;
+        QTest::newRow("hier") << qint64(-1) << true;
+        QTest::newRow("le plus petit entier")
+            << qint64(std::numeric_limits<int>::min()) - aujourdhui() << true;
+    }
+    void jourNote() {
+        QFETCH(qint64, decalage);
+        QFETCH(bool, requete);
+        ServeurHttp serveur;
+        serveur.page = QByteArray::fromStdString(page("20240101", kVersionProgramme));
+        Montage m;
+        m.verification->Adresse = serveur.Adresse();
+        QVERIFY(m.fichier.EcrireTexte("Tessaron", "DelaiVersion", std::to_string(aujourdhui() + decalage)));
+        QVERIFY(m.verifier());
+        QCOMPARE(serveur.requetes, requete ? 1 : 0);
+        QCOMPARE(m.ui.historique.back(), Chaine(1100));
+        QCOMPARE(m.fichier.LireEntier("Tessaron", "DelaiVersion", 0),
+                 requete ? aujourdhui() : static_cast<int>(aujourdhui() + decalage));
     }
 
     void avisSelonLaPage_data() {
