@@ -227,6 +227,8 @@ private:
 
 private slots:
     void init() {
+        // L'adresse du site par défaut, même quand l'environnement des essais en donne une autre.
+        qunsetenv("TESSARON_ADRESSE_ACTUALITES");
         ouvertes_.clear();
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "ouvrirAdresse");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "ouvrirAdresse");
