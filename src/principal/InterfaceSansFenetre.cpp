@@ -2,6 +2,7 @@
 
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
+#include "moteur/entete/Adresses.h"
 
 #include <algorithm>
 #include <utility>
@@ -40,6 +41,8 @@ void InterfaceSansFenetre::Signaler(const std::string& texte) {
 void InterfaceSansFenetre::DebutBoite(const std::string& label) {
     boiteCourante_ = label;
     erreurBoite_.clear();
+    reponse_.clear();
+    reponseEchouee_ = false;
     notes_.clear();
 }
 
@@ -54,8 +57,11 @@ void InterfaceSansFenetre::EcrireStatut(int panneau, const std::string& texte) {
     if (panneau == 1 && !boiteCourante_.empty() && commencePar(texte, boiteCourante_ + "=>")) {
         const std::string erreur = texte.substr(boiteCourante_.size() + 2);
         erreurBoite_ = erreur.empty() ? Chaine(1013) : erreur;
-    } else if ((panneau == 1 && commencePar(texte, Chaine(90212))) ||
-               (panneau == 0 && commencePar(texte, Chaine(90663)))) {
+    } else if (panneau == 1 && commencePar(texte, Chaine(90212))) {
+        // L'adresse à laquelle la réponse part, sans le nom qui peut l'accompagner.
+        reponse_ = ExtraireAdresse(texte.substr(Chaine(90212).size()));
+        reponseEchouee_ = false;
+    } else if (panneau == 0 && commencePar(texte, Chaine(90663))) {
         notes_.push_back(texte);
     }
 }
@@ -66,8 +72,12 @@ void InterfaceSansFenetre::Avertir(const std::string& texte) {
 }
 
 void InterfaceSansFenetre::Erreur(const std::string& texte) {
-    notes_.push_back(texte);
     Signaler(texte);
+    // L'échec d'une réponse est dit avec elle.
+    if (!reponse_.empty() && texte == Chaine(90213))
+        reponseEchouee_ = true;
+    else
+        notes_.push_back(texte);
 }
 
 bool InterfaceSansFenetre::Demander(const std::string& texte, const std::string& titre) {
@@ -85,8 +95,11 @@ void InterfaceSansFenetre::MessageTraite(const std::string& boite, const structM
                                          const ResultatClassement& classement, SortMessage sort) {
     const char inexistant = LettreAction(etat_.Parametres.AvantRejetInex, ' ');
     std::string fait = TexteSort(sort, classement.Decision, rejeterSansDemander_);
+    if (!reponse_.empty()) fait += " ; " + Remplir(Chaine(reponseEchouee_ ? 90977 : 90976), {reponse_});
     for (const std::string& note : notes_)
         fait += " ; " + note;
+    reponse_.clear();
+    reponseEchouee_ = false;
     notes_.clear();
     Imprimer(LigneChamps({boite, message.ExpediteurTeste, sujetMontre(message), TexteDecision(classement),
                           CauseDecision(classement, inexistant), fait}));

@@ -70,7 +70,10 @@ private:
     std::FILE* erreurs_;
     std::string boiteCourante_;
     std::string erreurBoite_;
-    // Ce qui est arrivé pendant le traitement du message en cours (réponse, erreur SMTP).
+    // Ce qui est arrivé pendant le traitement du message en cours : réponse à l'expéditeur
+    // (adresse, échec), avertissements.
+    std::string reponse_;
+    bool reponseEchouee_ = false;
     std::vector<std::string> notes_;
     BilanVerification bilan_;
 };

@@ -117,6 +117,8 @@ TEST_F(Verifier, ClasseSupprimeCeQuIlDitEtGardeCeQuiDemande) {
         {"Promo u76", DeposerBrut(u, message("autre@exemple.test", dest, "Promo u76"))},
         {"Reunion u76", DeposerBrut(u, message("autre@exemple.test", dest, "Reunion u76"))}};
 
+    // Le serveur SMTP de test garde les messages des exécutions précédentes.
+    const std::size_t reponsesAvant = ServeursTest::MessagesSmtpPour("casino-u76@exemple.test").size();
     QString sortie;
     ASSERT_EQ(Verification({}, sortie,
                            {QStringLiteral("TESSARON_PORT_REPONSE_SMTP=") +
@@ -149,8 +151,10 @@ TEST_F(Verifier, ClasseSupprimeCeQuIlDitEtGardeCeQuiDemande) {
         // Seul ce qui est dit supprimé a quitté le serveur.
         EXPECT_EQ(surServeur(u, deposes.at(a.sujet)), a.fait != 90949) << a.sujet;
     }
-    EXPECT_TRUE(lignes.at(QStringLiteral("Jouez u76"))[5].contains(ChaineQ(90212))) << "réponse non annoncée";
-    EXPECT_EQ(ServeursTest::MessagesSmtpPour("casino-u76@exemple.test").size(), 1u);
+    EXPECT_TRUE(lignes.at(QStringLiteral("Jouez u76"))[5].contains(
+        depuisCp1252(Remplir(Chaine(90976), {"casino-u76@exemple.test"}))))
+        << lignes.at(QStringLiteral("Jouez u76"))[5].toStdString();
+    EXPECT_EQ(ServeursTest::MessagesSmtpPour("casino-u76@exemple.test").size(), reponsesAvant + 1);
     EXPECT_TRUE(sortie.contains(ChaineQ(90962) + u'1')) << sortie.toStdString();
     EXPECT_TRUE(sortie.contains(ChaineQ(90963) + u'2')) << sortie.toStdString();
 
