@@ -9,6 +9,7 @@
 #include "dialogues/PlacementFenetre.h"
 #include "dialogues/Tessaron3.h"
 #include "dialogues/Tessaron7.h"
+#include "dialogues/Tessaron8.h"
 #include "dialogues/Tessaronparam.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
@@ -97,6 +98,7 @@ void TForm1::creerVisionneuse() {
     form3_->SurAide = [this] { afficherAideEnLigne(QStringLiteral("principal")); };
     form3_->SurVoir = [this](int nbLignes) { lireMessage(false, nbLignes, true); };
     form3_->SurSupprimer = [this](bool sansConfirmation) { SupprimerMessagesSelectionnes(sansConfirmation); };
+    form3_->SurAnalyser = [this] { OuvrirAnalyse(true); };
     form3_->SelectionEstLeMessage = [this](const std::string& uidl) {
         const QModelIndexList selection = listeMessages_->selectionModel()->selectedRows();
         return selection.size() == 1 && messages_.Ligne(selection.first().row()).Colonnes[ColUidl] == uidl;
@@ -162,6 +164,7 @@ TForm1::~TForm1() {
     messages_.RetirerObservateur(modeleMessages_);
     delete formRejets_;
     delete form7_;
+    delete form8_; // il rend l'état du programme, membre de cette fenêtre
     delete takeCentralWidget();
     delete modeleBoites_;
     delete modeleMessages_;

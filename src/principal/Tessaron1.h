@@ -35,6 +35,7 @@ class TFormRestaur;
 class TForm2;
 class TForm3;
 class TForm7;
+class TForm8;
 class TFormRejets;
 class ModeleTableau;
 class QComboBox;
@@ -119,6 +120,10 @@ public:
     void SupprimerMessagesSelectionnes(bool sansConfirmation);
     void SignalerListePerimee() override;
     TForm3* Visionneuse() const { return form3_; }
+    // Analyse du contenu du message sélectionné (`aussitot` : elle part dès l'ouverture), puis
+    // nouvelle interrogation de sa boîte quand la liste s'est révélée périmée.
+    void OuvrirAnalyse(bool aussitot);
+    TForm8* FenetreAnalyse() const { return form8_; }
     TForm2* EditeurBoite() const { return form2_; }
     // Fenêtre d'édition des boîtes dans ce mode, sur la boîte sélectionnée hors création.
     void OuvrirEditeurBoite(ModeEditionBoite mode);
@@ -255,6 +260,7 @@ private:
     bool fermetureFaite_ = false;
     TForm7* form7_ = nullptr;
     TForm3* form3_ = nullptr;
+    TForm8* form8_ = nullptr;
     TForm2* form2_ = nullptr;
     TFParam* formParam_ = nullptr;
     TFormRestaur* formRestaur_ = nullptr;

@@ -2,6 +2,7 @@
 // « A propos » ; le premier lancement ; la fin sans enregistrement après une restauration.
 #include "Tessaron1.h"
 #include "dialogues/Tessaron4.h"
+#include "dialogues/Tessaron8.h"
 #include "dialogues/Tessarondemarrtf.h"
 #include "dialogues/Tessaronparam.h"
 #include "dialogues/Tessaronrestaur.h"
@@ -13,12 +14,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTreeView>
 
 void TForm1::creerDialogues() {
     creerFenetreParametres();
     formRestaur_ = new TFormRestaur(dossier_, etat_.Parametres.NbFicSauv, this);
     formRestaur_->SurAide = [this] { afficherAideEnLigne(QStringLiteral("restauration")); };
     apropos_ = new TApropos(dossier_.dossier, this);
+    form8_ = new TForm8(contexte_, this);
+    form8_->SurAide = [this] { afficherAideEnLigne(QStringLiteral("principal")); };
+    // La liste des messages est désactivée pendant une interrogation.
+    form8_->InterrogationEnCours = [this] { return !listeMessages_->isEnabled(); };
 }
 
 void TForm1::creerFenetreParametres() {
@@ -41,6 +47,18 @@ void TForm1::OuvrirParametres() {
 void TForm1::OuvrirRestauration() {
     EcrireDebug(5601, "Restauration");
     if (formRestaur_->exec() == QDialog::Accepted) TerminerSansEnregistrer();
+}
+
+void TForm1::OuvrirAnalyse(bool aussitot) {
+    EcrireDebug(5401, "Analyse du contenu");
+    const int ligne = ligneMessageSelectionnee();
+    if (ligne < 0) return;
+    form8_->Ouvrir(messages_.Designer(ligne), aussitot);
+    // La boîte est désignée par son client : sa ligne a pu bouger pendant l'analyse.
+    const QPointer<ClientPop3> client = form8_->BoiteARafraichir();
+    const int boite = client ? boites_.LigneDeClient(client) : -1;
+    if (boite >= 0) scrutation_->Timer1Timer(OrigineScrutation::MenuBoite, boite);
+    DonnerFocusListeMessages();
 }
 
 void TForm1::OuvrirAPropos() {

@@ -59,6 +59,7 @@ void TForm1::construireRaccourcisMessages() {
     raccourci(QKeySequence(Qt::CTRL | Qt::Key_J), [this] { ajouterFiltreDuMessage(false); });
     raccourci(QKeySequence(Qt::CTRL | Qt::Key_A), [this] { faireAmiDuMessage(); });
     raccourci(QKeySequence(Qt::CTRL | Qt::Key_K), [this] { ajouterFiltreDuMessage(true); });
+    raccourci(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { OuvrirAnalyse(false); });
     listeMessages_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listeMessages_, &QTreeView::customContextMenuRequested, this, &TForm1::ouvrirMenuMessages);
 }
@@ -100,9 +101,9 @@ void TForm1::ouvrirMenuMessages(const QPoint& position) {
     connect(entree(menu, QStringLiteral("Affiche l'&entête du message"), QKeySequence(Qt::CTRL | Qt::Key_E),
                    e.VoirEntete, QStyle::SP_FileDialogInfoView),
             &QAction::triggered, this, [this] { VoirMessageSelectionne(true); });
-    // La fenêtre d'analyse du contenu n'existe pas encore : l'entrée reste grisée.
-    entree(menu, QStringLiteral("Analyse ce message (pièces jointes)"), QKeySequence(Qt::CTRL | Qt::Key_N),
-           false, QStyle::SP_FileDialogDetailedView);
+    connect(entree(menu, QStringLiteral("Analyse ce message (pièces jointes)"),
+                   QKeySequence(Qt::CTRL | Qt::Key_N), e.Analyser, QStyle::SP_FileDialogDetailedView),
+            &QAction::triggered, this, [this] { OuvrirAnalyse(false); });
     connect(entree(menu, ChaineQ(e.LegendeSupprimer), QKeySequence(Qt::Key_Delete), e.Supprimer,
                    QStyle::SP_TrashIcon),
             &QAction::triggered, this, [this] { SupprimerMessagesSelectionnes(false); });
