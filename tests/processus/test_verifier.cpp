@@ -229,4 +229,38 @@ TEST_F(VerifierSansServeur, RefuseQuandUneCopieAFenetresTientLeDossier) {
     EXPECT_EQ(fenetres.state(), QProcess::Running);
 }
 
+// Ce qui fait refuser la vérification avant toute boîte : rien n'est interrogé ni écrit, et le
+// code de sortie dit pourquoi.
+TEST_F(VerifierSansServeur, RefusAvantToutAvecSonCode) {
+    const struct {
+        const char* cas;
+        QStringList options;
+        const char* protege; // mot de passe de démarrage ("" : aucun)
+        int code;
+        int texte;
+    } cas[] = {
+        {"option inconnue", {QStringLiteral("--rejeter")}, "", 2, 90971},
+        // Les mots de passe des boîtes sont masqués par celui du démarrage.
+        {"mot de passe de démarrage", {}, ".secret", 4, 90967},
+    };
+    for (const auto& c : cas) {
+        {
+            FichierIni ini(Donnees(QStringLiteral("Tessaron.ini")));
+            ini.EcrireTexte("Tessaron", "Protege", c.protege);
+            ini.EcrireTexte("Boite u76", "Pop3ID", Utilisateur(76));
+            ini.EcrireTexte("Boite u76", "Pop3Mail", "127.0.0.1");
+        }
+        const QStringList avant = LignesIni();
+        QProcess& verification = Lancer(QStringList{QStringLiteral("--verifier")} + c.options,
+                                        {QStringLiteral("QT_QPA_PLATFORM=aucun-ecran")});
+        ASSERT_TRUE(AttendreFin(verification)) << c.cas;
+        const QString erreurs = Erreurs(verification);
+        EXPECT_EQ(verification.exitCode(), c.code) << c.cas << "\n" << erreurs.toStdString();
+        EXPECT_TRUE(erreurs.contains(ChaineQ(c.texte))) << c.cas << "\n" << erreurs.toStdString();
+        EXPECT_FALSE(erreurs.contains(ChaineQ(90957))) << c.cas << " : aucun bilan attendu";
+        EXPECT_EQ(LignesIni(), avant) << c.cas;
+        EXPECT_FALSE(QFile::exists(Donnees(QStringLiteral("Tessaron.his")))) << c.cas;
+    }
+}
+
 } // namespace
