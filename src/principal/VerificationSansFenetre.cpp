@@ -11,9 +11,12 @@
 #include "moteur/stock/Messages.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
+
+constexpr int kIntervalleCoupureMs = 50;
 
 int code(CodeVerification c) {
     return static_cast<int>(c);
@@ -29,6 +32,7 @@ public:
 
     int Executer(SignauxFin& signaux) {
         QObject::connect(&signaux, &SignauxFin::FinDemandee, &proprietaire_, [this](int) { arreter(); });
+        QObject::connect(&coupure_, &QTimer::timeout, &proprietaire_, [this] { couper(); });
         ui_.Imprimer(std::string(kVersionProgramme) + " - " + Chaine(90974) + versCp1252(dossier_.dossier));
         if (!charger()) return code(CodeVerification::DonneesInutilisables);
         if (boites_.Nombre() == 0)
@@ -94,6 +98,10 @@ private:
         return reussi;
     }
 
+    void couper() {
+        if (etat_.ClientCourant) etat_.ClientCourant->AbortSync();
+    }
+
     // Des étapes de l'enregistrement, seuls les échecs (fichier non écrit ou non supprimé) sont dits.
     void signalerEchec(const std::string& texte) {
         for (const int echec : {90104, 90105})
@@ -101,10 +109,12 @@ private:
     }
 
     // Premier signal : la session en cours s'arrête au message suivant (QUIT envoyé), aucune
-    // autre boîte n'est interrogée. Un second coupe la connexion en cours.
+    // autre boîte n'est interrogée. Un second coupe la connexion en cours, et aussi celle qui
+    // s'ouvrirait encore (le signal peut tomber juste avant l'ouverture).
     void arreter() {
         if (arret_) {
-            if (etat_.ClientCourant) etat_.ClientCourant->AbortSync();
+            couper();
+            coupure_.start(kIntervalleCoupureMs);
             return;
         }
         arret_ = true;
@@ -121,6 +131,7 @@ private:
     InterfaceSansFenetre ui_;
     ContexteMoteur contexte_;
     Scrutation scrutation_;
+    QTimer coupure_; // après le second signal : coupe toute connexion qui s'ouvre
     bool arret_ = false;
 };
 

@@ -13,8 +13,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <algorithm>
 #include <map>
+#include <signal.h>
 
 using ServeursTest::DeposerBrut;
 using ServeursTest::Utilisateur;
@@ -261,6 +263,34 @@ TEST_F(VerifierSansServeur, RefusAvantToutAvecSonCode) {
         EXPECT_EQ(LignesIni(), avant) << c.cas;
         EXPECT_FALSE(QFile::exists(Donnees(QStringLiteral("Tessaron.his")))) << c.cas;
     }
+}
+
+// Un serveur qui accepte la connexion et ne dit jamais rien : le premier signal attend la fin de
+// la boîte en cours, le second coupe la connexion sans attendre le délai de la boîte, et le code
+// de sortie dit l'interruption.
+TEST_F(VerifierSansServeur, SecondSignalCoupeUnServeurMuet) {
+    QTcpServer muet;
+    ASSERT_TRUE(muet.listen(QHostAddress::LocalHost));
+    {
+        FichierIni ini(Donnees(QStringLiteral("Tessaron.ini")));
+        ini.EcrireTexte("Muette", "Pop3ID", "muet");
+        ini.EcrireTexte("Muette", "Pop3Mail", "127.0.0.1");
+        ini.EcrireTexte("Muette", "Pop3Mdp", ".muet");
+        ini.EcrireEntier("Muette", "POP3Port", muet.serverPort());
+        ini.EcrireEntier("Muette", "Intervalle", 3600);
+        ini.EcrireEntier("Muette", "TimeOut", 120);
+    }
+    QProcess& verification =
+        Lancer({QStringLiteral("--verifier")}, {QStringLiteral("QT_QPA_PLATFORM=aucun-ecran")});
+    ASSERT_TRUE(Attendre([&muet] { return muet.hasPendingConnections(); })) << "aucune connexion";
+    ::kill(static_cast<pid_t>(verification.processId()), SIGTERM);
+    ASSERT_TRUE(Attendre([&] { return Erreurs(verification).contains(ChaineQ(90970)); }))
+        << Erreurs(verification).toStdString();
+    ::kill(static_cast<pid_t>(verification.processId()), SIGTERM);
+    // Bien avant les deux minutes du délai de la boîte.
+    ASSERT_TRUE(AttendreFin(verification, 20000)) << Erreurs(verification).toStdString();
+    EXPECT_EQ(verification.exitCode(), 6) << Erreurs(verification).toStdString();
+    EXPECT_TRUE(Erreurs(verification).contains(ChaineQ(90975))) << Erreurs(verification).toStdString();
 }
 
 } // namespace
