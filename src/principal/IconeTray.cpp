@@ -6,11 +6,10 @@
 
 namespace {
 
-// Une enveloppe de 16 × 16 : fond, rabat, et une pastille quand des messages attendent.
-QIcon enveloppe(const QColor& fond, const QColor& pastille) {
-    QPixmap image(16, 16);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
+// Une enveloppe dessinée sur une grille de 16 × 16 : fond, rabat, et une pastille quand des
+// messages attendent. Chaque taille courante de zone de notification a sa propre image, dessinée
+// à sa mesure, pour rester nette sur un écran à forte densité.
+void dessinerEnveloppe(QPainter& p, const QColor& fond, const QColor& pastille) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(fond);
@@ -21,21 +20,35 @@ QIcon enveloppe(const QColor& fond, const QColor& pastille) {
         p.setBrush(pastille);
         p.drawEllipse(QRectF(9, 0.5, 6.5, 6.5));
     }
-    return QIcon(image);
+}
+
+QIcon enveloppe(const QColor& fond, const QColor& pastille) {
+    QIcon icone;
+    for (const int taille : {16, 22, 24, 32, 48, 64}) {
+        QPixmap image(taille, taille);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.scale(taille / 16.0, taille / 16.0);
+        dessinerEnveloppe(p, fond, pastille);
+        p.end();
+        icone.addPixmap(image);
+    }
+    return icone;
 }
 
 std::array<QIcon, 5> imagesEtat() {
     return {
         enveloppe(QColor(200, 220, 255), QColor()),            // relève active, liste vide
-        enveloppe(QColor(200, 220, 255), QColor(255, 200, 0)),  // messages en attente
+        enveloppe(QColor(200, 220, 255), QColor(255, 200, 0)), // messages en attente
         enveloppe(QColor(190, 190, 190), QColor()),            // relève coupée
         enveloppe(QColor(255, 170, 170), QColor()),            // boîte en erreur
-        enveloppe(QColor(255, 170, 170), QColor(255, 200, 0)),  // erreur et messages
+        enveloppe(QColor(255, 170, 170), QColor(255, 200, 0)), // erreur et messages
     };
 }
 
 std::array<QIcon, 2> imagesAnimation() {
-    return {enveloppe(QColor(255, 240, 120), QColor(255, 80, 0)), enveloppe(QColor(255, 255, 255), QColor(255, 200, 0))};
+    return {enveloppe(QColor(255, 240, 120), QColor(255, 80, 0)),
+            enveloppe(QColor(255, 255, 255), QColor(255, 200, 0))};
 }
 
 } // namespace
@@ -53,11 +66,17 @@ IconeTray::IconeTray(QObject* parent) : QObject(parent), etats_(imagesEtat()), t
     });
 }
 
-bool IconeTray::Disponible() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool IconeTray::Disponible() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
-void IconeTray::Montrer() { icone_.show(); }
+void IconeTray::Montrer() {
+    icone_.show();
+}
 
-void IconeTray::DefinirMenu(QMenu* menu) { icone_.setContextMenu(menu); }
+void IconeTray::DefinirMenu(QMenu* menu) {
+    icone_.setContextMenu(menu);
+}
 
 void IconeTray::Image(int image) {
     image_ = std::clamp(image, 0, 4);
@@ -76,9 +95,13 @@ void IconeTray::Animer(bool animer) {
     }
 }
 
-void IconeTray::Bulle(const QString& texte) { icone_.setToolTip(texte); }
+void IconeTray::Bulle(const QString& texte) {
+    icone_.setToolTip(texte);
+}
 
-QString IconeTray::BulleCourante() const { return icone_.toolTip(); }
+QString IconeTray::BulleCourante() const {
+    return icone_.toolTip();
+}
 
 void IconeTray::Message(const QString& titre, const QString& texte) {
     icone_.showMessage(titre, texte, QSystemTrayIcon::Information, 10000);

@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     if (VerificationDemandee(argc, argv)) return ExecuterVerification(argc, argv);
     ApplicationTessaron application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaron"));
+    // Relie les fenêtres à leur entrée de bureau (icône de la barre des tâches sous Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tessaron.Tessaron"));
     ChargerTraductionsQt(application);
     InstallerFenetresAutomatiques(application);
     // Dès le début. Tant que la fenêtre n'existe pas, un signal d'arrêt est noté et ferme la

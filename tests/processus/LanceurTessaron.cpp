@@ -43,6 +43,10 @@ QProcess& LanceurTessaron::Lancer(const QStringList& argumentsPlus, const QStrin
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
     environnement.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environnement.insert(QStringLiteral("TESSARON_MESSAGES_AUTOMATIQUES"), QStringLiteral("1"));
+    // Ni carte son ni réseau : aucun pilote de son, et la page des actualités sur un port fermé.
+    environnement.insert(QStringLiteral("CANBERRA_DRIVER"), QStringLiteral("aucun"));
+    environnement.insert(QStringLiteral("TESSARON_ADRESSE_ACTUALITES"),
+                         QStringLiteral("http://127.0.0.1:9/actualites.html"));
     for (const QString& variable : environnementPlus)
         environnement.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     copie->setProcessEnvironment(environnement);

@@ -98,9 +98,11 @@ private slots:
 
     void f5SurUnServeurQuiRefuseMarqueErreur() {
         QTemporaryDir dossier;
-        const QByteArray ini =
-            "[Refus]\r\nPop3Mail=127.0.0.1\r\nIntervalle=0\r\nPop3Port=" + QByteArray::number(portFerme()) +
-            "\r\n";
+        // Sans vérification des actualités, dont la ligne viendrait en tête de l'historique d'état.
+        const QByteArray ini = "[Tessaron]\r\nVerifVersionDemar=0\r\n"
+                               "[Refus]\r\nPop3Mail=127.0.0.1\r\nIntervalle=0\r\n"
+                               "Pop3Port=" +
+                               QByteArray::number(portFerme()) + "\r\n";
         TForm1 fenetre(DossierEssai(dossier, ini));
         fenetre.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
