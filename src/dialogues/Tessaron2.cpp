@@ -133,18 +133,23 @@ void TForm2::construireChamps(QGridLayout* grille) {
     EditPortSSL = new QLineEdit(QStringLiteral("995"), this);
     EditPortSSL->setMaximumWidth(70);
     connect(CheckBoxSsl, &QCheckBox::clicked, this, [this] { CheckBoxSslClick(); });
+    CheckBoxStls = new QCheckBox(ChaineQ(90983), this);
+    CheckBoxStls->setToolTip(ChaineQ(90984));
+    connect(CheckBoxStls, &QCheckBox::clicked, this, [this] { CheckBoxStlsClick(); });
     auto* connexion = new QHBoxLayout;
     connexion->addWidget(CheckBoxAPOP);
     connexion->addSpacing(16);
     connexion->addWidget(CheckBoxSsl);
+    connexion->addWidget(CheckBoxStls);
     connexion->addWidget(etiquette(QStringLiteral("Port :"), EditPortSSL, this));
     connexion->addWidget(EditPortSSL);
     connexion->addStretch();
     grille->addLayout(connexion, rang++, 1, 1, 2);
 
     CheckBox1 = new QCheckBox(QStringLiteral("Interroger au &Démarrage"), this);
-    CheckBox1->setToolTip(QStringLiteral("Interroge cette boîte si le paramètre global \"Recenser les boîtes au "
-                                         "lancement\" est coché"));
+    CheckBox1->setToolTip(
+        QStringLiteral("Interroge cette boîte si le paramètre global \"Recenser les boîtes au "
+                       "lancement\" est coché"));
     CheckBoxAppliqueRejets = new QCheckBox(QStringLiteral("Appliquer les &Rejets"), this);
     CheckBoxAppliqueRejets->setToolTip(QStringLiteral("Les filtres de rejet s'appliquent à cette boîte"));
     IconeFiltre = new QLabel(this);
@@ -159,7 +164,8 @@ void TForm2::construireChamps(QGridLayout* grille) {
 }
 
 void TForm2::construireAvance() {
-    GroupBox2 = new QGroupBox(QStringLiteral("Pour les messages à destination de cette &boîte uniquement"), this);
+    GroupBox2 =
+        new QGroupBox(QStringLiteral("Pour les messages à destination de cette &boîte uniquement"), this);
     GroupBox2->setAutoFillBackground(true);
     QPalette jaune = GroupBox2->palette();
     jaune.setColor(QPalette::Window, QColor(255, 255, 225));
@@ -180,7 +186,8 @@ void TForm2::construireAvance() {
     BitBtn1->setToolTip(QStringLiteral("Ajouter à la liste l'adresse ci-dessus"));
     BitBtn1->setEnabled(false);
     connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
-    grille->addWidget(etiquette(QStringLiteral("&Adresse à ajouter à la liste"), EditAdresseExcl, GroupBox2), 1, 0);
+    grille->addWidget(etiquette(QStringLiteral("&Adresse à ajouter à la liste"), EditAdresseExcl, GroupBox2),
+                      1, 0);
     grille->addWidget(EditAdresseExcl, 1, 1);
     grille->addWidget(BitBtn1, 1, 2);
 
@@ -194,25 +201,29 @@ void TForm2::construireAvance() {
     BitBtn2->setToolTip(QStringLiteral("Supprimer de la liste la ligne sélectionnée"));
     BitBtn2->setEnabled(false);
     connect(BitBtn2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
-    grille->addWidget(etiquette(QStringLiteral("&Destinataires autorisés"), ListBoxAdresseExcl, GroupBox2), 2, 0,
-                      Qt::AlignTop);
+    grille->addWidget(etiquette(QStringLiteral("&Destinataires autorisés"), ListBoxAdresseExcl, GroupBox2), 2,
+                      0, Qt::AlignTop);
     grille->addWidget(ListBoxAdresseExcl, 2, 1);
     grille->addWidget(BitBtn2, 2, 2, Qt::AlignTop);
 
     ComboBoxTypeRej = new QComboBox(GroupBox2);
     ComboBoxTypeRej->addItems({QStringLiteral("Rejeter d'office"), QStringLiteral("Détruire au bout de 30s"),
                                QStringLiteral("Garder au bout de 30s")});
-    grille->addWidget(etiquette(QStringLiteral("&Pour les autres destinataires (n'appartenant pas à la liste) :"),
-                                ComboBoxTypeRej, GroupBox2),
-                      3, 0, 1, 3);
+    grille->addWidget(
+        etiquette(QStringLiteral("&Pour les autres destinataires (n'appartenant pas à la liste) :"),
+                  ComboBoxTypeRej, GroupBox2),
+        3, 0, 1, 3);
     grille->addWidget(ComboBoxTypeRej, 4, 0, 1, 3);
 
     Panel2 = groupeCouleur(QStringLiteral("Apparaîtra en bleu dans l'historique"), Qt::blue, GroupBox2);
-    CheckBoxExcl1 = new QCheckBox(QStringLiteral("dès &qu'une autre adresse que les miennes est trouvée"), Panel2);
+    CheckBoxExcl1 =
+        new QCheckBox(QStringLiteral("dès &qu'une autre adresse que les miennes est trouvée"), Panel2);
     RB1MemeDomaine = new QRadioButton(QStringLiteral("Pour le domaine"), Panel2);
     RB1AutreDomaine = new QRadioButton(QStringLiteral("Quel que soit le domaine"), Panel2);
-    Panel3 = groupeCouleur(QStringLiteral("Apparaîtra en vert dans l'historique"), QColor(0, 128, 0), GroupBox2);
-    CheckBoxExcl2 = new QCheckBox(QStringLiteral("si aucune de mes adresses n'est trouvée (copie cac&hée)"), Panel3);
+    Panel3 =
+        groupeCouleur(QStringLiteral("Apparaîtra en vert dans l'historique"), QColor(0, 128, 0), GroupBox2);
+    CheckBoxExcl2 =
+        new QCheckBox(QStringLiteral("si aucune de mes adresses n'est trouvée (copie cac&hée)"), Panel3);
     RB2MemeDomaine = new QRadioButton(QStringLiteral("Pour le domaine"), Panel3);
     RB2AutreDomaine = new QRadioButton(QStringLiteral("Quel que soit le domaine"), Panel3);
     const std::pair<QGroupBox*, std::array<QWidget*, 3>> panneaux[] = {
@@ -274,13 +285,15 @@ void TForm2::PreparerCreation() {
     setWindowTitle(ChaineQ(1039));
     BtnOk->setText(ChaineQ(1040));
     rendreModifiable(true);
-    for (QLineEdit* zone : {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, EditDomaine, EditAdresseExcl, EditAuthServId})
+    for (QLineEdit* zone :
+         {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, EditDomaine, EditAdresseExcl, EditAuthServId})
         zone->clear();
     Edit5->setText(QStringLiteral("300"));
     CheckBox1->setChecked(true);
     CheckBoxAppliqueRejets->setChecked(true);
     CheckBoxAPOP->setChecked(false);
     CheckBoxSsl->setChecked(false);
+    CheckBoxStls->setChecked(false);
     EditPortSSL->setText(QStringLiteral("110"));
     ListBoxAdresseExcl->clear();
     ComboBoxTypeRej->setCurrentIndex(2);
@@ -318,6 +331,7 @@ void TForm2::remplir(const ParametresBoite& p, bool recenseDemar, bool modifiabl
     Edit4->setText(depuisCp1252(p.PasseClair));
     Edit5->setText(QString::number(p.Intervalle));
     CheckBoxSsl->setChecked(p.Ssl);
+    CheckBoxStls->setChecked(p.Stls && !p.Ssl);
     EditPortSSL->setText(QString::number(p.Port));
     EditAdresseExcl->clear();
     ListBoxAdresseExcl->clear();
@@ -353,8 +367,9 @@ void TForm2::rendreModifiable(bool modifiable) {
                                                     : QApplication::palette().color(QPalette::Window));
         zone->setPalette(palette);
     }
-    for (QWidget* controle : std::initializer_list<QWidget*>{CheckBox1, CheckBoxAPOP, CheckBoxAppliqueRejets,
-                                                             CheckBoxSsl, GroupBox2, GroupeAuthentification})
+    for (QWidget* controle :
+         std::initializer_list<QWidget*>{CheckBox1, CheckBoxAPOP, CheckBoxAppliqueRejets, CheckBoxSsl,
+                                         CheckBoxStls, GroupBox2, GroupeAuthentification})
         controle->setEnabled(modifiable);
     BtnOk->setDefault(modifiable);
     BtnCancel->setDefault(!modifiable);
@@ -389,7 +404,8 @@ void TForm2::basculerAvance(bool montrer) {
     BtnAvance->setText(ChaineQ(montrer ? 2013 : 2012));
     avanceSuivant_ = !montrer;
     layout()->activate();
-    const int hauteur = std::max(montrer ? kHauteurAvancee : kHauteurSimple, layout()->minimumSize().height());
+    const int hauteur =
+        std::max(montrer ? kHauteurAvancee : kHauteurSimple, layout()->minimumSize().height());
     setFixedHeight(hauteur);
 }
 
@@ -459,13 +475,21 @@ void TForm2::regleCliquee(QCheckBox* cliquee) {
     (cliquee == CheckBoxExcl1 ? CheckBoxExcl2 : CheckBoxExcl1)->setChecked(true);
 }
 
+// Trois choix de sécurité : aucun, TLS implicite (SSL, port 995) ou STLS (port 110) ; les deux
+// cases s'excluent.
 void TForm2::CheckBoxSslClick() {
     if (CheckBoxSsl->isChecked()) {
+        CheckBoxStls->setChecked(false);
         EditPortSSL->setText(QStringLiteral("995"));
         avertir(ChaineQ(2019), ChaineQ(2020).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     } else {
         EditPortSSL->setText(QStringLiteral("110"));
     }
+}
+
+void TForm2::CheckBoxStlsClick() {
+    if (CheckBoxStls->isChecked()) CheckBoxSsl->setChecked(false);
+    EditPortSSL->setText(QStringLiteral("110"));
 }
 
 // ---------------------------------------------------------------- clavier
@@ -475,7 +499,8 @@ void TForm2::CheckBoxSslClick() {
 bool TForm2::eventFilter(QObject* objet, QEvent* evenement) {
     if (evenement->type() != QEvent::KeyPress) return QDialog::eventFilter(objet, evenement);
     const auto* touche = static_cast<QKeyEvent*>(evenement);
-    if (objet == EditLibelleBoite && (touche->text() == QStringLiteral("[") || touche->text() == QStringLiteral("]"))) {
+    if (objet == EditLibelleBoite &&
+        (touche->text() == QStringLiteral("[") || touche->text() == QStringLiteral("]"))) {
         QApplication::beep();
         return true;
     }
@@ -524,8 +549,9 @@ void TForm2::BtnOkClick() {
     }
     if (!verifier()) return;
     const ParametresBoite valeurs = Valeurs();
-    const bool fait = mode_ == ModeEditionBoite::Creation ? (!SurCreer || SurCreer(valeurs))
-                                                          : (!SurModifier || SurModifier(libelleOuverture_, valeurs));
+    const bool fait = mode_ == ModeEditionBoite::Creation
+                          ? (!SurCreer || SurCreer(valeurs))
+                          : (!SurModifier || SurModifier(libelleOuverture_, valeurs));
     if (fait) accept();
 }
 
@@ -584,7 +610,8 @@ bool TForm2::verifierDestinataires() {
     const bool liste = ListBoxAdresseExcl->count() > 0;
     if (domaine && !liste) return refuser(2017, 1076, EditAdresseExcl);
     if (!domaine && liste) return refuser(2016, 1076, EditDomaine);
-    const std::string refus = RefusSaisie(EditDomaine->text(), QStringLiteral("Domaine"), QStringLiteral(", @"));
+    const std::string refus =
+        RefusSaisie(EditDomaine->text(), QStringLiteral("Domaine"), QStringLiteral(", @"));
     if (!refus.empty()) return refuserTexte(refus, EditDomaine, 1076);
     return true;
 }
@@ -601,6 +628,7 @@ ParametresBoite TForm2::Valeurs() const {
     p.Apop = CheckBoxAPOP->isChecked();
     p.AppliqueRejets = CheckBoxAppliqueRejets->isChecked();
     p.Ssl = CheckBoxSsl->isChecked();
+    p.Stls = CheckBoxStls->isChecked() && !p.Ssl;
     std::vector<std::string> parties;
     for (int i = 0; i < ListBoxAdresseExcl->count(); ++i)
         parties.push_back(versCp1252(ListBoxAdresseExcl->item(i)->text()));

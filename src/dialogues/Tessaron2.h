@@ -60,6 +60,7 @@ public:
     QLineEdit* Edit5 = nullptr; // intervalle
     QCheckBox* CheckBoxAPOP = nullptr;
     QCheckBox* CheckBoxSsl = nullptr;
+    QCheckBox* CheckBoxStls = nullptr; // STLS sur le port ordinaire
     QLineEdit* EditPortSSL = nullptr;
     QCheckBox* CheckBox1 = nullptr; // interroger au démarrage
     QCheckBox* CheckBoxAppliqueRejets = nullptr;
@@ -92,6 +93,7 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void CheckBoxSslClick();
+    void CheckBoxStlsClick();
 
 protected:
     void showEvent(QShowEvent* evenement) override;

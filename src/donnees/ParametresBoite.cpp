@@ -8,7 +8,9 @@
 
 std::vector<std::string> SectionsBoites(const FichierIni& ini) {
     std::vector<std::string> noms = ini.Sections();
-    std::erase_if(noms, [](const std::string& nom) { return MemeTexteSansCasse(nom, "Tessaron") || MemeTexteSansCasse(nom, "JokerPerso"); });
+    std::erase_if(noms, [](const std::string& nom) {
+        return MemeTexteSansCasse(nom, "Tessaron") || MemeTexteSansCasse(nom, "JokerPerso");
+    });
     return noms;
 }
 
@@ -24,6 +26,8 @@ ParametresBoite LireParametresBoite(const FichierIni& ini, const std::string& se
     p.TimeOut = ini.LireEntier(section, "TimeOut", p.TimeOut);
     p.Port = ini.LireEntier(section, "POP3Port", p.Port);
     p.Ssl = ini.LireBooleen(section, "Pop3SSL", p.Ssl);
+    // TLS implicite et STLS s'excluent : le TLS implicite l'emporte.
+    p.Stls = !p.Ssl && ini.LireBooleen(section, "Pop3STLS", p.Stls);
     p.Intervalle = ini.LireEntier(section, "Intervalle", p.Intervalle);
     p.DestUnique = ini.LireTexte(section, "DestUnique", p.DestUnique);
     p.TypeRejet = ini.LireEntier(section, "TypeRejet", p.TypeRejet);
@@ -33,6 +37,10 @@ ParametresBoite LireParametresBoite(const FichierIni& ini, const std::string& se
     p.AppliqueRejets = ini.LireBooleen(section, "AppliqueRejets", p.AppliqueRejets);
     p.AuthServId = ini.LireTexte(section, "AuthServId", p.AuthServId);
     return p;
+}
+
+void EcrireConnexionBoite(FichierIni& ini, const std::string& section, const ParametresBoite& p) {
+    ini.EcrireBooleen(section, "Pop3STLS", p.Stls && !p.Ssl);
 }
 
 std::string RefusLibelleBoite(const std::string& libelle) {
@@ -48,6 +56,7 @@ std::string RefusLibelleBoite(const std::string& libelle) {
 std::string ConstruireDestUnique(const std::string& domaine, const std::vector<std::string>& parties) {
     if (domaine.empty()) return {};
     std::string texte = domaine;
-    for (const std::string& partie : parties) texte += "," + partie;
+    for (const std::string& partie : parties)
+        texte += "," + partie;
     return texte;
 }

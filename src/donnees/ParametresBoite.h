@@ -9,13 +9,14 @@
 inline constexpr const char* kServeurPop3Defaut = "pop.serveur-a-renseigner.invalid";
 
 struct ParametresBoite {
-    std::string Label;  // nom de la section
+    std::string Label; // nom de la section
     std::string Pop3ID = "maboite";
     std::string Pop3Mail = kServeurPop3Defaut;
     std::string PasseClair;
     int TimeOut = 25;
     int Port = 110;
     bool Ssl = false;
+    bool Stls = false; // STLS sur une connexion ouverte en clair (port 110 d'ordinaire)
     int Intervalle = 300;
     std::string DestUnique;
     int TypeRejet = 2;
@@ -23,7 +24,7 @@ struct ParametresBoite {
     bool Demarrage = true;
     bool Apop = false;
     bool AppliqueRejets = true;
-    std::string AuthServId;  // serveur de confiance pour Authentication-Results ; vide : aucun
+    std::string AuthServId; // serveur de confiance pour Authentication-Results ; vide : aucun
 };
 
 // Noms des sections de boîtes, dans l'ordre du fichier : toutes sauf "Tessaron" et "JokerPerso".
@@ -38,6 +39,10 @@ std::string RefusLibelleBoite(const std::string& libelle);
 // Le texte "Filtre destinataire" : le domaine puis ",partie" pour chaque destinataire ; vide
 // sans domaine.
 std::string ConstruireDestUnique(const std::string& domaine, const std::vector<std::string>& parties);
+
+// Écrit les réglages de connexion qui s'ajoutent aux clés d'origine de la section (STLS) ;
+// appelé avec les autres écritures de la section, dans le même lot.
+void EcrireConnexionBoite(FichierIni& ini, const std::string& section, const ParametresBoite& p);
 
 // Lit une section ; `motDePasseDemarrage` non nul quand la protection au démarrage est active
 // (le mot de passe stocké est alors démasqué avant d'être débrouillé).

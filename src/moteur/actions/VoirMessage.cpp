@@ -1,13 +1,14 @@
 #include "VoirMessage.h"
 
-#include "moteur/entete/FormaterEntier.h"
 #include "donnees/Chaines.h"
 #include "donnees/Conversion1252.h"
 #include "moteur/entete/DateEntete.h"
 #include "moteur/entete/DecoderTexteEntete.h"
 #include "moteur/entete/EnteteMessage.h"
+#include "moteur/entete/FormaterEntier.h"
 #include "moteur/mime/CorpsMessage.h"
 #include "moteur/pop3/ClientPop3.h"
+#include "moteur/pop3/ConnexionBoite.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -60,8 +61,8 @@ private:
     const bool utf8_;
     const int nbLignes_;
     std::string label_;
-    std::string entete_;  // lignes reçues, converties d'UTF-8 quand le message l'est, CR LF après chacune
-    std::string brut_;    // les mêmes lignes telles que le serveur les a envoyées
+    std::string entete_; // lignes reçues, converties d'UTF-8 quand le message l'est, CR LF après chacune
+    std::string brut_;   // les mêmes lignes telles que le serveur les a envoyées
     ResultatVoir resultat_;
 };
 
@@ -102,14 +103,7 @@ ResultatVoir LectureMessage::Executer() {
 
 void LectureMessage::connecter() {
     contexte_.ui.EcrireStatut(0, Chaine(1011) + label_ + "...");
-    const int ligne = contexte_.boites.LigneDeClient(client_.data());
-    const structBoite* boite = contexte_.boites.BoiteDeLigne(ligne);
-    if (boite && boite->Apop) {
-        if (client_->ConnectSync() && client_) client_->ApopSync();
-    } else {
-        client_->OpenSync();
-    }
-    const bool connecte = client_ && client_->Connected();
+    const bool connecte = ConnecterBoite(contexte_, client_);
     contexte_.ui.EcrireStatut(0, Chaine(connecte ? 1014 : 1012) + label_);
     if (!connecte) resultat_.Erreur = erreurClient();
 }

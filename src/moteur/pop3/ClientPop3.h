@@ -25,6 +25,9 @@ public:
     std::string Password;
     int Timeout = 15;          // secondes d'attente sans rien recevoir
     bool SslImplicite = false; // TLS dès la connexion
+    // STLS après l'accueil, sur une connexion ouverte en clair : ConnectSync échoue (sans que
+    // rien d'autre parte) quand le serveur ne l'offre pas ou que le passage en TLS échoue.
+    bool Stls = false;
     // Contexte TLS partagé du programme (autorités de confiance) ; nul sans TLS.
     const QSslConfiguration* SslContext = nullptr;
 
@@ -47,7 +50,7 @@ public:
     // Posé par la session d'interrogation pendant toute sa durée.
     bool SessionEnCours = false;
 
-    bool ConnectSync(); // connexion, TLS éventuel, accueil du serveur
+    bool ConnectSync(); // connexion, TLS éventuel, accueil du serveur, puis STLS si demandé
     bool ApopSync();    // APOP avec l'horodatage de l'accueil
     bool OpenSync();    // ConnectSync puis USER et PASS
     bool StatSync();
@@ -66,6 +69,12 @@ public:
     // l'identifiant qui la précède. Toute autre commande attend d'abord les réponses déjà
     // demandées (gardées en mémoire, dans la limite d'une réponse).
     bool PipeliningSync();
+    // Capacités annoncées par CAPA, demandées une fois par connexion (et de nouveau après STLS) ;
+    // vide quand le serveur refuse CAPA. Faux quand la connexion est perdue.
+    bool CapaSync();
+    const std::vector<std::string>& Capacites() const;
+    // La connexion en cours est chiffrée (TLS implicite ou STLS).
+    bool Chiffre() const;
     bool AnnoncerTop(const std::vector<int>& numeros);
     int TopAnnonces() const;
     // Identifiant du message tiré de la liste UIDL déjà lue sur cette connexion ; vide sinon.
@@ -97,6 +106,7 @@ private:
     bool consulterListe(Liste& liste, const std::string& commande, std::string& valeur);
     bool chargerListe(Liste& liste, const std::string& commande);
     void oublierSession();
+    bool passerEnTls();
     // Demandes anticipées.
     bool lireTopAnnonce();
     bool lireUidlAnnonce(int numero, std::string& refus);

@@ -24,7 +24,8 @@ int entierOuDefaut(const std::string& texte, int defaut) {
     try {
         std::size_t fin = 0;
         const long valeur = std::stol(texte, &fin);
-        return fin == texte.size() && valeur >= INT_MIN && valeur <= INT_MAX ? static_cast<int>(valeur) : defaut;
+        return fin == texte.size() && valeur >= INT_MIN && valeur <= INT_MAX ? static_cast<int>(valeur)
+                                                                             : defaut;
     } catch (...) {
         return defaut;
     }
@@ -40,8 +41,10 @@ int IntervalleMs(int secondes) {
 
 void RelancerMinuteur(structBoite& boite) {
     if (!boite.Timer) return;
-    if (boite.Timer->interval() > 0) boite.Timer->start();
-    else boite.Timer->stop();
+    if (boite.Timer->interval() > 0)
+        boite.Timer->start();
+    else
+        boite.Timer->stop();
 }
 
 std::array<std::string, NbColonnesBoite> ColonnesBoite(const ParametresBoite& p) {
@@ -67,6 +70,7 @@ ParametresBoite ParametresDeLigne(const LigneBoite& ligne) {
     p.TimeOut = boite.Client ? boite.Client->Timeout : p.TimeOut;
     p.Port = boite.Port;
     p.Ssl = boite.Ssl;
+    p.Stls = boite.Client && boite.Client->Stls;
     p.DestUnique = ligne.Colonnes[ColFiltreDestinataire];
     p.TypeRejet = IndexTypeRejet(ligne.Colonnes[ColTypeRejet].substr(0, 1));
     p.NatureRejet = entierOuDefaut(ligne.Colonnes[ColNatureRejet], 0);
@@ -84,7 +88,8 @@ void ReglerBoite(structBoite& boite, const ParametresBoite& p, const QSslConfigu
     client.Password = p.PasseClair;
     client.Port = std::to_string(p.Port);
     client.SslImplicite = p.Ssl;
-    client.SslContext = p.Ssl ? contexteSsl : nullptr;
+    client.Stls = p.Stls && !p.Ssl;
+    client.SslContext = p.Ssl || p.Stls ? contexteSsl : nullptr;
     boite.PasseClair = p.PasseClair;
     boite.Demarrage = p.Demarrage;
     boite.Apop = p.Apop;

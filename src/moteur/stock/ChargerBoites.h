@@ -14,9 +14,9 @@
 class ClientPop3;
 
 struct ContexteCreationBoite {
-    QObject* proprietaire = nullptr;                 // parent des clients et des minuteurs
-    const QSslConfiguration* contexteSsl = nullptr;  // contexte TLS partagé du programme
-    std::function<void(ClientPop3*)> surMinuteur;    // appelé à chaque tic du minuteur d'une boîte
+    QObject* proprietaire = nullptr;                // parent des clients et des minuteurs
+    const QSslConfiguration* contexteSsl = nullptr; // contexte TLS partagé du programme
+    std::function<void(ClientPop3*)> surMinuteur;   // appelé à chaque tic du minuteur d'une boîte
 };
 
 // Les colonnes de la ligne d'une boîte (nombre de messages vide).
@@ -26,7 +26,8 @@ std::array<std::string, NbColonnesBoite> ColonnesBoite(const ParametresBoite& p)
 // ColonnesBoite et de ReglerBoite) ; la ligne doit avoir sa fiche.
 ParametresBoite ParametresDeLigne(const LigneBoite& ligne);
 
-// Règle le client (identifiant, serveur, mot de passe, port, TLS) et la fiche de la boîte.
+// Règle le client (identifiant, serveur, mot de passe, port, TLS implicite ou STLS) et la fiche
+// de la boîte.
 void ReglerBoite(structBoite& boite, const ParametresBoite& p, const QSslConfiguration* contexteSsl);
 
 // La ligne d'une boîte et sa fiche, client et minuteur compris ; le minuteur est lancé
