@@ -32,7 +32,7 @@ struct ResultatVoir {
     std::string Sujet;       // sujet décodé
     std::vector<std::string> Lignes;  // en-tête brut (mode Entete) ou corps décodé sans lignes vides
 
-    // La liste n'est plus fidèle au serveur : l'appelant prévient (texte 1075) et interroge
+    // La liste n'est plus fidèle au serveur : l'appelant prévient l'utilisateur et interroge
     // de nouveau la boîte. Un échec de connexion mène au même contrôle d'identifiant manqué.
     bool ListeARafraichir() const { return Etat == EtatVoir::Perime || Etat == EtatVoir::EchecConnexion; }
 };

@@ -60,7 +60,7 @@ public:
     virtual void Avertir(const std::string& texte) = 0;
     virtual void TitreDialogueParametres(const std::string& texte) = 0;
     // Prévient que la liste des messages ne correspond plus au serveur et va être rafraîchie
-    // (texte 1075, légende 1076, point d'exclamation, bouton OK). Par défaut, un simple
+    // (avertissement avec sa légende, point d'exclamation, bouton OK). Par défaut, un simple
     // avertissement du texte, sous la légende ordinaire.
     virtual void SignalerListePerimee() { Avertir(Chaine(1075)); }
     // Question Oui/Non (Non par défaut) ; vrai pour Oui.
