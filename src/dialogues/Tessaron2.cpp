@@ -282,6 +282,7 @@ void TForm2::construireBoutons(QHBoxLayout* ligne) {
 
 void TForm2::PreparerCreation() {
     mode_ = ModeEditionBoite::Creation;
+    oauth_ = {};
     setWindowTitle(ChaineQ(1039));
     BtnOk->setText(ChaineQ(1040));
     rendreModifiable(true);
@@ -324,6 +325,7 @@ void TForm2::PreparerSuppression(const ParametresBoite& p, bool recenseDemar) {
 
 // Remplissage commun à la modification et à la suppression.
 void TForm2::remplir(const ParametresBoite& p, bool recenseDemar, bool modifiable) {
+    oauth_ = p.OAuth;
     EditLibelleBoite->setText(depuisCp1252(p.Label));
     Edit2->setText(depuisCp1252(p.Pop3ID));
     Edit1->setText(depuisCp1252(p.Pop3Mail));
@@ -618,6 +620,7 @@ bool TForm2::verifierDestinataires() {
 
 ParametresBoite TForm2::Valeurs() const {
     ParametresBoite p;
+    p.OAuth = oauth_;
     p.Label = versCp1252(EditLibelleBoite->text());
     p.Pop3Mail = versCp1252(Edit1->text());
     p.Pop3ID = versCp1252(Edit2->text());

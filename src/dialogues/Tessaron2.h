@@ -101,6 +101,9 @@ protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
+    // Réglages OAuth 2.0 de la boîte éditée, rendus tels quels par Valeurs().
+    ReglagesOAuth oauth_;
+
     void construireChamps(class QGridLayout* grille);
     void construireAvance();
     void construireAuthentification();

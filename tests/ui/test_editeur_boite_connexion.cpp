@@ -84,6 +84,31 @@ private slots:
         QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
         QVERIFY(modifie_ && modifie_->Stls);
     }
+
+    // Les réglages OAuth 2.0 d'une boîte modifiée ne se perdent pas ; une création part sans.
+    void modificationGardeOAuth() {
+        ParametresBoite p;
+        p.Label = "Jetons";
+        p.Pop3ID = "jean@exemple.fr";
+        p.Pop3Mail = "pop.exemple.fr";
+        p.PasseClair = "secret";
+        p.OAuth.Actif = true;
+        p.OAuth.Fournisseur = "microsoft";
+        p.OAuth.Client = "client-perso";
+        p.OAuth.Rafraichissement = "R1";
+        ouvrir();
+        f_->PreparerModification(p, true);
+        QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
+        QVERIFY(modifie_);
+        QVERIFY(modifie_->OAuth.Actif);
+        QCOMPARE(modifie_->OAuth.Fournisseur, std::string("microsoft"));
+        QCOMPARE(modifie_->OAuth.Client, std::string("client-perso"));
+        QCOMPARE(modifie_->OAuth.Rafraichissement, std::string("R1"));
+        f_->PreparerCreation();
+        remplirChamps();
+        QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
+        QVERIFY(cree_ && !cree_->OAuth.Actif && cree_->OAuth.Rafraichissement.empty());
+    }
 };
 
 QTEST_MAIN(TestEditeurBoiteConnexion)

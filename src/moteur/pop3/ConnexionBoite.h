@@ -1,7 +1,8 @@
 #pragma once
 // Connexion d'une boîte : le client de la boîte se connecte (TLS implicite ou STLS selon ses
-// réglages) puis s'authentifie par la méthode de la boîte. La même fonction sert à
-// l'interrogation, à la lecture d'un message, à l'analyse et à la suppression.
+// réglages) puis s'authentifie par la méthode de la boîte : mot de passe (USER/PASS ou APOP) ou
+// jeton d'accès OAuth 2.0. La même fonction sert à l'interrogation, à la lecture d'un message et
+// à l'analyse.
 #include "moteur/contexte/ContexteMoteur.h"
 
 #include <QPointer>

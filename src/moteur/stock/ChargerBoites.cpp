@@ -1,6 +1,7 @@
 #include "ChargerBoites.h"
 
 #include "donnees/TypeRejet.h"
+#include "moteur/oauth/RequeteJeton.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QPointer>
@@ -71,6 +72,11 @@ ParametresBoite ParametresDeLigne(const LigneBoite& ligne) {
     p.Port = boite.Port;
     p.Ssl = boite.Ssl;
     p.Stls = boite.Client && boite.Client->Stls;
+    if (boite.Client) {
+        p.OAuth = boite.Client->OAuth;
+        // Le serveur a pu remplacer le jeton de rafraîchissement depuis le chargement.
+        if (boite.Client->Jetons) p.OAuth.Rafraichissement = boite.Client->Jetons->Rafraichissement();
+    }
     p.DestUnique = ligne.Colonnes[ColFiltreDestinataire];
     p.TypeRejet = IndexTypeRejet(ligne.Colonnes[ColTypeRejet].substr(0, 1));
     p.NatureRejet = entierOuDefaut(ligne.Colonnes[ColNatureRejet], 0);
@@ -89,6 +95,11 @@ void ReglerBoite(structBoite& boite, const ParametresBoite& p, const QSslConfigu
     client.Port = std::to_string(p.Port);
     client.SslImplicite = p.Ssl;
     client.Stls = p.Stls && !p.Ssl;
+    client.OAuth = p.OAuth;
+    // Des réglages qui ne portent pas de jeton de rafraîchissement gardent celui de la boîte.
+    if (client.OAuth.Rafraichissement.empty() && client.Jetons)
+        client.OAuth.Rafraichissement = client.Jetons->Rafraichissement();
+    client.Jetons = p.OAuth.Actif ? CreerJetonsOAuth(client.OAuth, client.Timeout) : nullptr;
     client.SslContext = p.Ssl || p.Stls ? contexteSsl : nullptr;
     boite.PasseClair = p.PasseClair;
     boite.Demarrage = p.Demarrage;
