@@ -61,6 +61,12 @@ InstanceUnique::Issue InstanceUnique::Prendre(int delaiMs) {
     return Issue::Echec;
 }
 
+bool InstanceUnique::PrendreSansPrevenir() {
+    if (verrou_.tryLock(0)) return true;
+    return verrou_.error() == QLockFile::LockFailedError && verrou_.removeStaleLockFile() &&
+           verrou_.tryLock(0);
+}
+
 bool InstanceUnique::prevenirPremiere(int delaiMs) {
     const QDeadlineTimer limite(delaiMs);
     QLocalSocket connexion;

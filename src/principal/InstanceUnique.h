@@ -27,6 +27,9 @@ public:
     // Prend le verrou ; s'il est tenu, prévient la copie qui le tient (en lui laissant
     // `delaiMs` pour répondre) ; si elle ne répond pas, reprend le verrou quand il est abandonné.
     Issue Prendre(int delaiMs = 2000);
+    // Prend le verrou sans prévenir ni écouter personne (exécution sans fenêtre) ; un verrou
+    // abandonné par une copie disparue est repris. Faux quand une copie vivante le tient.
+    bool PrendreSansPrevenir();
 
     QString CheminVerrou() const { return cheminVerrou_; }
 

@@ -1,6 +1,7 @@
 #include "Tessaron1.h"
 
 #include "BarreEtat.h"
+#include "ChargementDonnees.h"
 #include "IconeTray.h"
 #include "JournalDebug.h"
 #include "ModeleTableau.h"
@@ -18,15 +19,12 @@
 #include "moteur/actions/SuppressionsDifferees.h"
 #include "moteur/actions/VoirMessage.h"
 #include "moteur/pop3/ClientPop3.h"
-#include "moteur/pop3/ContexteSsl.h"
 #include "moteur/stock/ChargerBoites.h"
 #include "moteur/stock/MaintenanceBoites.h"
-#include "moteur/verification/AdresseDns.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -73,15 +71,9 @@ TForm1::TForm1(DossierDonnees dossier, QWidget* parent)
     : QMainWindow(parent), dossier_(std::move(dossier)),
       ini_(dossier_.fichierIni()), contexte_{etat_, boites_, messages_, *this} {
     setWindowTitle(QStringLiteral("Tessaron"));
-    etat_.ContexteSsl = CreerContexteSsl();
-    // Port SMTP des sondes d'existence des expéditeurs : 25, sauf pour des essais locaux.
-    const int portSonde = qEnvironmentVariableIntValue("TESSARON_PORT_SONDE_SMTP");
-    if (portSonde > 0 && portSonde < 65536) etat_.PortSondeSmtp = portSonde;
-    const int portReponse = qEnvironmentVariableIntValue("TESSARON_PORT_REPONSE_SMTP");
-    if (portReponse > 0 && portReponse < 65536) etat_.PortReponseSmtp = portReponse;
+    PreparerEtat(etat_, ini_);
     scrutation_ = std::make_unique<Scrutation>(contexte_);
     suppressions_ = new SuppressionsDifferees(contexte_, *scrutation_, this);
-    etat_.Parametres = LireParametresGlobaux(ini_);
     construireBarreEtat();
     construireListes();
     construireRaccourcis();
@@ -424,10 +416,7 @@ void TForm1::chargerDonnees() {
         fermetureFaite_ = true;
         return;
     }
-    ChargerBoites(ini_, etat_.MotDePasseDemarrage.empty() ? nullptr : &etat_.MotDePasseDemarrage, boites_,
-                  etat_.SectionsBoites, contexteCreationBoite());
-    etat_.Jokers.Charger(ini_);
-    etat_.PreparerCorrespondance();
+    ChargerBoitesEtJokers(etat_, ini_, boites_, contexteCreationBoite());
     // La commande du client de messagerie réglée dans le fichier passe avant celle du bureau.
     commandeMessagerie_ = etat_.Parametres.Messager;
     legenderGroupeBoites();
@@ -515,21 +504,11 @@ void TForm1::DemarrageSuite() {
     if (etat_.Parametres.Version != kVersionProgramme) premierLancement();
     EcrireStatut(0, Chaine(1008));
     CurseurAttente(true);
-    OublierSonsAbsents(etat_.Parametres,
-                       [](const std::string& chemin) { return QFileInfo::exists(depuisCp1252(chemin)); });
-    ChargerListes(
-        etat_.Listes, dossier_.dossier, dossier_.nomBase,
-        [this](const std::string& texte) { EcrireStatut(1, texte); },
-        [this](const std::string& titre, const std::string& texte) {
-            QMessageBox::critical(this, depuisCp1252(titre), depuisCp1252(texte));
-        });
+    ChargerListesEtDns(etat_, dossier_, *this, [this](const std::string& titre, const std::string& texte) {
+        QMessageBox::critical(this, depuisCp1252(titre), depuisCp1252(texte));
+    });
     formRejets_->ListesChargees();
     formRejets_->Inexistant()->ChargerDns();
-    // Seule une adresse IPv4 sert de serveur DNS : une autre valeur est ignorée (le résolveur du
-    // système la remplace à la première vérification) et l'historique d'état le dit.
-    const std::optional<std::string> dns = LireAdresseDns(etat_.Parametres.IPDns);
-    etat_.ServeurDNS = dns.value_or(std::string());
-    if (!dns) EcrireStatut(0, Chaine(90749) + etat_.Parametres.IPDns);
     // Avec la vérification des expéditeurs active, les compteurs Ex/Inex s'affichent d'emblée.
     if (etat_.Parametres.RejetInex && !barre_->AfficheStatsDns()) barre_->BasculerStatsDns();
     BasculerFiltres(etat_.Parametres.FiltresActifs);

@@ -5,6 +5,7 @@
 #include "InstanceUnique.h"
 #include "SignauxFin.h"
 #include "Tessaron1.h"
+#include "VerificationSansFenetre.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 
@@ -69,6 +70,8 @@ void brancherFenetre(TForm1& fenetre, InstanceUnique* instance, SignauxFin& sign
 } // namespace
 
 int main(int argc, char** argv) {
+    // Exécution sans fenêtre : choisie avant de créer l'application, aucun écran n'est nécessaire.
+    if (VerificationDemandee(argc, argv)) return ExecuterVerification(argc, argv);
     ApplicationTessaron application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaron"));
     ChargerTraductionsQt(application);

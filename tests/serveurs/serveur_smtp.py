@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Serveur SMTP des tests d'intégration de Tessaron (aiosmtpd de Debian).
 
-  /usr/bin/python3 serveur_smtp.py DOSSIER
+  /usr/bin/python3 serveur_smtp.py DOSSIER [PORT_CLAIR PORT_STARTTLS]
 
-Écoute sur 127.0.0.1 :
-  - 42525 : SMTP en clair, AUTH PLAIN/LOGIN proposé sans TLS mais facultatif ;
-  - 42587 : STARTTLS avec le certificat de DOSSIER/tls, obligatoire avant
-            MAIL FROM ; AUTH proposé une fois la session chiffrée.
+Écoute sur 127.0.0.1 (ports par défaut entre parenthèses) :
+  - PORT_CLAIR (42525) : SMTP en clair, AUTH PLAIN/LOGIN proposé sans TLS
+            mais facultatif ;
+  - PORT_STARTTLS (42587) : STARTTLS avec le certificat de DOSSIER/tls,
+            obligatoire avant MAIL FROM ; AUTH proposé une fois la session
+            chiffrée.
 
 Réponses à RCPT TO selon la partie locale du destinataire :
   inconnu*  -> 550 5.1.1 Utilisateur inconnu
@@ -115,13 +117,13 @@ def contexte_tls(dossier):
     return contexte
 
 
-def controleurs(dossier):
+def controleurs(dossier, port_clair, port_starttls):
     gestionnaire = Destinataire(os.path.join(dossier, "smtp"))
     commun = dict(hostname=HOTE, server_hostname="localhost", authenticator=authentifier)
-    clair = Controller(gestionnaire, port=PORT_CLAIR, auth_require_tls=False, **commun)
+    clair = Controller(gestionnaire, port=port_clair, auth_require_tls=False, **commun)
     chiffre = Controller(
         gestionnaire,
-        port=PORT_STARTTLS,
+        port=port_starttls,
         tls_context=contexte_tls(dossier),
         require_starttls=True,
         **commun,
@@ -130,10 +132,11 @@ def controleurs(dossier):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage : serveur_smtp.py DOSSIER", file=sys.stderr)
+    if len(sys.argv) not in (2, 4):
+        print("usage : serveur_smtp.py DOSSIER [PORT_CLAIR PORT_STARTTLS]", file=sys.stderr)
         return 2
     dossier = os.path.abspath(sys.argv[1])
+    port_clair, port_starttls = (int(p) for p in sys.argv[2:4]) if len(sys.argv) == 4 else (PORT_CLAIR, PORT_STARTTLS)
     logging.basicConfig(level=logging.INFO, format="%(asctime)s %(name)s %(levelname)s %(message)s")
     os.makedirs(os.path.join(dossier, "smtp"), exist_ok=True)
 
@@ -143,10 +146,10 @@ def main():
 
     demarres = []
     try:
-        for controleur in controleurs(dossier):
+        for controleur in controleurs(dossier, port_clair, port_starttls):
             controleur.start()
             demarres.append(controleur)
-        logging.info("serveur SMTP prêt sur %s:%d et %s:%d", HOTE, PORT_CLAIR, HOTE, PORT_STARTTLS)
+        logging.info("serveur SMTP prêt sur %s:%d et %s:%d", HOTE, port_clair, HOTE, port_starttls)
         arret.wait()
     finally:
         for controleur in demarres:

@@ -5,6 +5,9 @@
 
 #include <string>
 
+struct structMessage;
+struct ResultatClassement;
+
 // Sons système utilisés par le moteur.
 enum class SonSysteme { NouveauMessage, Avertissement };
 
@@ -27,6 +30,14 @@ enum class ResultatModal { Ok, Annuler, Oui };
 struct ResultatInterception {
     int SecondesRestantes = 0;  // 0 : "&Rejeter" ; -1 : compte à rebours écoulé
     ResultatModal Resultat = ResultatModal::Annuler;
+};
+
+// Ce qu'est devenu un message nouveau, une fois classé et traité.
+enum class SortMessage {
+    Liste,    // ajouté à la liste des messages (accepté ou compté)
+    AmiCache, // ami, non listé (les amis ne sont pas affichés)
+    Garde,    // rejet gardé sur le serveur après la fenêtre d'interception, puis listé
+    Supprime  // supprimé du serveur
 };
 
 class InterfaceMoteur {
@@ -92,4 +103,9 @@ public:
 
     // Lance la vérification des actualités (une fois par exécution).
     virtual void DemarrerVerificationActualites() = 0;
+
+    // Un message nouveau de la boîte `boite` vient d'être traité : son classement et ce qui en
+    // est advenu. Les fenêtres n'en font rien ; l'exécution sans fenêtre en fait une ligne.
+    virtual void MessageTraite(const std::string& /*boite*/, const structMessage& /*message*/,
+                               const ResultatClassement& /*classement*/, SortMessage /*sort*/) {}
 };

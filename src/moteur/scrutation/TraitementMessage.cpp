@@ -64,7 +64,10 @@ void TraiterNouveauMessage(ContexteMoteur& contexte, ClientPop3& client, const s
     const ResultatClassement resultat =
         Classer(message, boiteAClasser(contexte, contexte.boites.LigneDeClient(&client)), classement);
     if (resultat.Decision == 'r' || resultat.Decision == 'd' || resultat.Decision == 'g') {
+        const int supprimesAvant = supprimes;
         TraiterRejet(contexte, client, label, message, resultat, numeroServeur, supprimes);
+        contexte.ui.MessageTraite(label, message, resultat,
+                                  supprimes > supprimesAvant ? SortMessage::Supprime : SortMessage::Garde);
         return;
     }
     if (resultat.Decision == 'c') {
@@ -72,6 +75,8 @@ void TraiterNouveauMessage(ContexteMoteur& contexte, ClientPop3& client, const s
         contexte.ui.CompteursFiltresChanges();
     }
     ListerMessage(contexte, client, label, message, resultat);
+    const bool cache = resultat.Ami && contexte.etat.Parametres.AfficheAmis;
+    contexte.ui.MessageTraite(label, message, resultat, cache ? SortMessage::AmiCache : SortMessage::Liste);
 }
 
 void ListerMessage(ContexteMoteur& contexte, ClientPop3& client, const std::string& label,

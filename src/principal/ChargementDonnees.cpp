@@ -1,0 +1,49 @@
+#include "ChargementDonnees.h"
+
+#include "donnees/Chaines.h"
+#include "donnees/Cp1252.h"
+#include "moteur/pop3/ContexteSsl.h"
+#include "moteur/verification/AdresseDns.h"
+
+#include <QFileInfo>
+#include <optional>
+
+namespace {
+
+// Un port valide lu dans une variable d'environnement ; 0 sinon.
+int portEnvironnement(const char* variable) {
+    const int port = qEnvironmentVariableIntValue(variable);
+    return port > 0 && port < 65536 ? port : 0;
+}
+
+} // namespace
+
+void PreparerEtat(EtatProgramme& etat, const FichierIni& ini) {
+    etat.ContexteSsl = CreerContexteSsl();
+    // Port SMTP des sondes d'existence des expéditeurs : 25, sauf pour des essais locaux.
+    if (const int port = portEnvironnement("TESSARON_PORT_SONDE_SMTP")) etat.PortSondeSmtp = port;
+    if (const int port = portEnvironnement("TESSARON_PORT_REPONSE_SMTP")) etat.PortReponseSmtp = port;
+    etat.Parametres = LireParametresGlobaux(ini);
+}
+
+void ChargerBoitesEtJokers(EtatProgramme& etat, const FichierIni& ini, StockBoites& boites,
+                           const ContexteCreationBoite& creation) {
+    ChargerBoites(ini, etat.MotDePasseDemarrage.empty() ? nullptr : &etat.MotDePasseDemarrage, boites,
+                  etat.SectionsBoites, creation);
+    etat.Jokers.Charger(ini);
+    etat.PreparerCorrespondance();
+}
+
+void ChargerListesEtDns(EtatProgramme& etat, const DossierDonnees& dossier, InterfaceMoteur& ui,
+                        const RappelErreur& erreur) {
+    OublierSonsAbsents(etat.Parametres,
+                       [](const std::string& chemin) { return QFileInfo::exists(depuisCp1252(chemin)); });
+    ChargerListes(
+        etat.Listes, dossier.dossier, dossier.nomBase,
+        [&ui](const std::string& texte) { ui.EcrireStatut(1, texte); }, erreur);
+    // Seule une adresse IPv4 sert de serveur DNS : une autre valeur est ignorée (le résolveur du
+    // système la remplace à la première vérification) et l'historique d'état le dit.
+    const std::optional<std::string> dns = LireAdresseDns(etat.Parametres.IPDns);
+    etat.ServeurDNS = dns.value_or(std::string());
+    if (!dns) ui.EcrireStatut(0, Chaine(90749) + etat.Parametres.IPDns);
+}
