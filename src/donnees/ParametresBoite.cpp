@@ -8,9 +8,7 @@
 
 std::vector<std::string> SectionsBoites(const FichierIni& ini) {
     std::vector<std::string> noms = ini.Sections();
-    std::erase_if(noms, [](const std::string& nom) {
-        return MemeTexteSansCasse(nom, "Tessaron") || MemeTexteSansCasse(nom, "JokerPerso");
-    });
+    std::erase_if(noms, [](const std::string& nom) { return MemeTexteSansCasse(nom, "Tessaron") || MemeTexteSansCasse(nom, "JokerPerso"); });
     return noms;
 }
 
@@ -101,7 +99,6 @@ std::string RefusLibelleBoite(const std::string& libelle) {
 std::string ConstruireDestUnique(const std::string& domaine, const std::vector<std::string>& parties) {
     if (domaine.empty()) return {};
     std::string texte = domaine;
-    for (const std::string& partie : parties)
-        texte += "," + partie;
+    for (const std::string& partie : parties) texte += "," + partie;
     return texte;
 }

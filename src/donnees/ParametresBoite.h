@@ -16,7 +16,7 @@ struct ReglagesOAuth {
     std::string Autorisation;           // OAuthAutorisation (perso) : adresse d'autorisation
     std::string Jeton;                  // OAuthJeton (perso) : adresse des jetons
     std::string Portees;                // OAuthPortees (perso) : portées séparées par des espaces
-    std::string Client; // OAuthClient : identifiant du client (remplace celui du préréglage)
+    std::string Client;                 // OAuthClient : remplace l'identifiant du préréglage
     // Jeton de rafraîchissement : gardé dans le service de secrets du bureau ; à défaut dans le
     // fichier (clé OAuthSecours), brouillé et masqué comme les mots de passe.
     std::string Rafraichissement;
@@ -31,7 +31,7 @@ void EcrireReglagesOAuth(FichierIni& ini, const std::string& section, const std:
                          const ReglagesOAuth& r, const std::string& motDePasseDemarrage);
 
 struct ParametresBoite {
-    std::string Label; // nom de la section
+    std::string Label;  // nom de la section
     std::string Pop3ID = "maboite";
     std::string Pop3Mail = kServeurPop3Defaut;
     std::string PasseClair;
@@ -46,7 +46,7 @@ struct ParametresBoite {
     bool Demarrage = true;
     bool Apop = false;
     bool AppliqueRejets = true;
-    std::string AuthServId; // serveur de confiance pour Authentication-Results ; vide : aucun
+    std::string AuthServId;  // serveur de confiance pour Authentication-Results ; vide : aucun
     // Authentification par OAuth 2.0 au lieu du mot de passe (USER/PASS ou APOP).
     ReglagesOAuth OAuth;
 };

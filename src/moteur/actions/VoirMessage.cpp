@@ -1,11 +1,11 @@
 #include "VoirMessage.h"
 
+#include "moteur/entete/FormaterEntier.h"
 #include "donnees/Chaines.h"
 #include "donnees/Conversion1252.h"
 #include "moteur/entete/DateEntete.h"
 #include "moteur/entete/DecoderTexteEntete.h"
 #include "moteur/entete/EnteteMessage.h"
-#include "moteur/entete/FormaterEntier.h"
 #include "moteur/mime/CorpsMessage.h"
 #include "moteur/pop3/ClientPop3.h"
 #include "moteur/pop3/ConnexionBoite.h"
@@ -61,8 +61,8 @@ private:
     const bool utf8_;
     const int nbLignes_;
     std::string label_;
-    std::string entete_; // lignes reçues, converties d'UTF-8 quand le message l'est, CR LF après chacune
-    std::string brut_;   // les mêmes lignes telles que le serveur les a envoyées
+    std::string entete_;  // lignes reçues, converties d'UTF-8 quand le message l'est, CR LF après chacune
+    std::string brut_;    // les mêmes lignes telles que le serveur les a envoyées
     ResultatVoir resultat_;
 };
 

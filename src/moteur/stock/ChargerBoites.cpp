@@ -25,8 +25,7 @@ int entierOuDefaut(const std::string& texte, int defaut) {
     try {
         std::size_t fin = 0;
         const long valeur = std::stol(texte, &fin);
-        return fin == texte.size() && valeur >= INT_MIN && valeur <= INT_MAX ? static_cast<int>(valeur)
-                                                                             : defaut;
+        return fin == texte.size() && valeur >= INT_MIN && valeur <= INT_MAX ? static_cast<int>(valeur) : defaut;
     } catch (...) {
         return defaut;
     }
@@ -42,10 +41,8 @@ int IntervalleMs(int secondes) {
 
 void RelancerMinuteur(structBoite& boite) {
     if (!boite.Timer) return;
-    if (boite.Timer->interval() > 0)
-        boite.Timer->start();
-    else
-        boite.Timer->stop();
+    if (boite.Timer->interval() > 0) boite.Timer->start();
+    else boite.Timer->stop();
 }
 
 std::array<std::string, NbColonnesBoite> ColonnesBoite(const ParametresBoite& p) {

@@ -14,9 +14,9 @@
 class ClientPop3;
 
 struct ContexteCreationBoite {
-    QObject* proprietaire = nullptr;                // parent des clients et des minuteurs
-    const QSslConfiguration* contexteSsl = nullptr; // contexte TLS partagé du programme
-    std::function<void(ClientPop3*)> surMinuteur;   // appelé à chaque tic du minuteur d'une boîte
+    QObject* proprietaire = nullptr;                 // parent des clients et des minuteurs
+    const QSslConfiguration* contexteSsl = nullptr;  // contexte TLS partagé du programme
+    std::function<void(ClientPop3*)> surMinuteur;    // appelé à chaque tic du minuteur d'une boîte
 };
 
 // Les colonnes de la ligne d'une boîte (nombre de messages vide).
