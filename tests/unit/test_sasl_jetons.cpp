@@ -7,6 +7,7 @@
 #include "donnees/Chaines.h"
 #include "donnees/FichierIni.h"
 #include "donnees/ParametresBoite.h"
+#include "moteur/oauth/FluxAutorisation.h"
 #include "moteur/oauth/JetonsOAuth.h"
 #include "moteur/oauth/MessagesSasl.h"
 #include "moteur/oauth/RequeteJeton.h"
@@ -159,6 +160,38 @@ TEST(ReponseJeton, Lecture) {
         EXPECT_EQ(r.autorisationPerdue, c.perdue);
         EXPECT_EQ(r.erreur, c.erreur);
     }
+}
+
+// Le compte autorisé se lit dans la charge de l'id_token (sans vérification de signature : il
+// n'est que montré).
+TEST(ReponseJeton, CompteDuJetonIdentite) {
+    const struct {
+        const char* idToken;
+        std::string compte;
+    } cas[] = {
+        {"e30.eyJlbWFpbCI6ICJqZWFuQGV4ZW1wbGUuZnIifQ.sig", "jean@exemple.fr"},
+        {"e30.eyJwcmVmZXJyZWRfdXNlcm5hbWUiOiAiem_DqUBleGVtcGxlLmZyIn0.sig", "zo\xE9@exemple.fr"},
+        {"e30.pas-du-base64!.sig", ""},
+        {"sans-points", ""},
+        {"", ""},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.idToken);
+        const QByteArray corps =
+            QByteArray(R"({"access_token":"A","id_token":")") + c.idToken + QByteArray(R"("})");
+        EXPECT_EQ(LireReponseJeton(200, corps).compte, c.compte);
+    }
+}
+
+// Vecteur de l'exemple de la RFC 7636 ; vérificateurs aléatoires de l'alphabet permis.
+TEST(Pkce, DefiEtVerificateur) {
+    EXPECT_EQ(DefiPkce("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    const std::string a = TexteAleatoire(64);
+    EXPECT_EQ(a.size(), 64u);
+    EXPECT_EQ(a.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"),
+              std::string::npos);
+    EXPECT_NE(a, TexteAleatoire(64));
 }
 
 // Par HTTP : réponse bornée en taille, serveur muet abandonné à l'échéance.

@@ -12,6 +12,7 @@ struct ReponseJeton {
     long long expireDans = 0;        // secondes ; 0 : durée inconnue
     std::string erreur;              // raison de l'échec (octets Windows-1252)
     bool autorisationPerdue = false; // le serveur refuse le jeton de rafraîchissement (invalid_grant)
+    std::string compte;              // adresse du compte autorisé (id_token), quand le serveur la donne
 };
 
 // Envoie un formulaire (application/x-www-form-urlencoded) à l'adresse de jeton et rend la

@@ -34,6 +34,28 @@ std::string raisonDuServeur(const QJsonObject& objet, int statutHttp) {
     return Chaine(90991) + utf8VersCp1252(raison);
 }
 
+// Le compte nommé par la charge (JSON en base64url) de l'id_token, sans vérifier sa signature :
+// il ne sert qu'à montrer quel compte a été autorisé.
+std::string compteDuJetonIdentite(const std::string& idToken) {
+    const std::size_t debut = idToken.find('.');
+    const std::size_t fin = debut == std::string::npos ? debut : idToken.find('.', debut + 1);
+    if (fin == std::string::npos) return {};
+    const auto charge =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(idToken.substr(debut + 1, fin - debut - 1)),
+                                       QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    if (!charge) return {};
+    const QJsonObject objet = QJsonDocument::fromJson(charge.decoded).object();
+    for (const char* cle : {"email", "preferred_username", "upn"}) {
+        std::string compte = texte(objet, cle);
+        if (compte.empty() || compte.size() > 320) continue;
+        if (std::any_of(compte.begin(), compte.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            continue;
+        return utf8VersCp1252(compte);
+    }
+    return {};
+}
+
 } // namespace
 
 ReponseJeton LireReponseJeton(int statutHttp, const QByteArray& corps) {
@@ -55,6 +77,7 @@ ReponseJeton LireReponseJeton(int statutHttp, const QByteArray& corps) {
     }
     reponse.acces = texte(objet, "access_token");
     reponse.rafraichissement = texte(objet, "refresh_token");
+    reponse.compte = compteDuJetonIdentite(texte(objet, "id_token"));
     const QJsonValue duree = objet.value(QLatin1String("expires_in"));
     reponse.expireDans =
         duree.isString() ? duree.toString().toLongLong() : static_cast<long long>(duree.toDouble());
