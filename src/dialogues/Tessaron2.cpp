@@ -82,6 +82,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     auto* grille = new QGridLayout;
     construireChamps(grille);
     colonne->addLayout(grille);
+    construireOAuth();
+    colonne->addWidget(GroupeOAuth);
     construireAvance();
     colonne->addWidget(GroupBox2);
     construireAuthentification();
@@ -275,7 +277,7 @@ void TForm2::construireBoutons(QHBoxLayout* ligne) {
 
 void TForm2::PreparerCreation() {
     mode_ = ModeEditionBoite::Creation;
-    oauth_ = {};
+    remplirOAuth({});
     setWindowTitle(ChaineQ(1039));
     BtnOk->setText(ChaineQ(1040));
     rendreModifiable(true);
@@ -317,7 +319,7 @@ void TForm2::PreparerSuppression(const ParametresBoite& p, bool recenseDemar) {
 
 // Remplissage commun à la modification et à la suppression.
 void TForm2::remplir(const ParametresBoite& p, bool recenseDemar, bool modifiable) {
-    oauth_ = p.OAuth;
+    remplirOAuth(p.OAuth);
     EditLibelleBoite->setText(depuisCp1252(p.Label));
     Edit2->setText(depuisCp1252(p.Pop3ID));
     Edit1->setText(depuisCp1252(p.Pop3Mail));
@@ -363,8 +365,9 @@ void TForm2::rendreModifiable(bool modifiable) {
     }
     for (QWidget* controle :
          std::initializer_list<QWidget*>{CheckBox1, CheckBoxAPOP, CheckBoxAppliqueRejets, CheckBoxSsl,
-                                         CheckBoxStls, GroupBox2, GroupeAuthentification})
+                                         CheckBoxStls, GroupBox2, GroupeAuthentification, GroupeOAuth})
         controle->setEnabled(modifiable);
+    if (modifiable) afficherOAuth(); // mot de passe et APOP n'ont pas cours avec OAuth
     BtnOk->setDefault(modifiable);
     BtnCancel->setDefault(!modifiable);
     BtnOk->setAutoDefault(modifiable);
@@ -559,9 +562,12 @@ bool TForm2::verifier() {
         return false;
     }
     if (Edit3->text() != Edit4->text()) return refuser(2006, 2005, Edit3);
+    // Une boîte authentifiée par OAuth 2.0 n'a pas de mot de passe.
+    const bool sansPasse = ComboBoxMethode->currentIndex() == 1;
     for (const QLineEdit* zone : {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, Edit5})
-        if (zone->text().isEmpty()) return refuser(2007, 2005, nullptr);
-    return verifierChamps() && verifierNombres() && verifierDestinataires();
+        if (zone->text().isEmpty() && !(sansPasse && (zone == Edit3 || zone == Edit4)))
+            return refuser(2007, 2005, nullptr);
+    return verifierChamps() && verifierNombres() && verifierDestinataires() && verifierOAuth();
 }
 
 // Ce que le fichier de paramètres et le serveur doivent recevoir tel quel.
@@ -609,6 +615,7 @@ bool TForm2::verifierDestinataires() {
 ParametresBoite TForm2::Valeurs() const {
     ParametresBoite p;
     p.OAuth = oauth_;
+    completerOAuth(p.OAuth);
     p.Label = versCp1252(EditLibelleBoite->text());
     p.Pop3Mail = versCp1252(Edit1->text());
     p.Pop3ID = versCp1252(Edit2->text());
