@@ -1,6 +1,7 @@
 #include "ChargerBoites.h"
 
 #include "donnees/TypeRejet.h"
+#include "moteur/oauth/CoffreJetons.h"
 #include "moteur/oauth/RequeteJeton.h"
 #include "moteur/pop3/ClientPop3.h"
 
@@ -124,6 +125,10 @@ LigneBoite CreerLigneBoite(const ParametresBoite& p, const ContexteCreationBoite
 void ChargerBoites(const FichierIni& ini, const std::string* motDePasseDemarrage, StockBoites& boites,
                    std::vector<std::string>& sectionsBoites, const ContexteCreationBoite& contexte) {
     sectionsBoites = SectionsBoites(ini);
-    for (const std::string& section : sectionsBoites)
-        boites.Ajouter(CreerLigneBoite(LireParametresBoite(ini, section, motDePasseDemarrage), contexte));
+    for (const std::string& section : sectionsBoites) {
+        ParametresBoite p = LireParametresBoite(ini, section, motDePasseDemarrage);
+        // Le jeton de rafraîchissement d'une boîte OAuth est dans le service de secrets, sauf repli.
+        RetrouverRafraichissement(p.OAuth, EntreeCoffreBoite(section));
+        boites.Ajouter(CreerLigneBoite(p, contexte));
+    }
 }
