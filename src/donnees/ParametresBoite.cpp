@@ -67,12 +67,15 @@ ReglagesOAuth LireReglagesOAuth(const FichierIni& ini, const std::string& sectio
 
 void EcrireReglagesOAuth(FichierIni& ini, const std::string& section, const std::string& prefixe,
                          const ReglagesOAuth& r, const std::string& motDePasseDemarrage) {
-    // Une boîte qui n'a jamais connu OAuth ne reçoit pas de clés vides.
+    // Une section qui n'a jamais connu OAuth ne reçoit aucune clé ; une qui l'a connu garde les
+    // siennes (Authentification revient à « motdepasse »).
     const auto ecrire = [&](const std::string& cle, const std::string& valeur) {
-        if (!valeur.empty() || !ini.LireTexte(section, prefixe + cle, "").empty())
-            ini.EcrireTexte(section, prefixe + cle, valeur);
+        const bool connue = !ini.LireTexte(section, prefixe + cle, "").empty();
+        if (valeur.empty() && !connue) return;
+        ini.EcrireTexte(section, prefixe + cle,
+                        valeur.empty() && cle == "Authentification" ? std::string("motdepasse") : valeur);
     };
-    ini.EcrireTexte(section, prefixe + "Authentification", r.Actif ? "oauth2" : "motdepasse");
+    ecrire("Authentification", r.Actif ? "oauth2" : "");
     const bool fournisseurConnu = !ini.LireTexte(section, prefixe + "OAuthFournisseur", "").empty();
     ecrire("OAuthFournisseur", r.Actif || fournisseurConnu ? r.Fournisseur : "");
     ecrire("OAuthAutorisation", r.Autorisation);

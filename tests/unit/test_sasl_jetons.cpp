@@ -13,6 +13,7 @@
 #include "moteur/oauth/RequeteJeton.h"
 #include "moteur/pop3/ClientPop3.h"
 #include "moteur/pop3/ConnexionBoite.h"
+#include "moteur/smtp/OuvertureSmtp.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -299,6 +300,71 @@ TEST_F(ConnexionOAuthTest, AutorisationRevoquee) {
     EXPECT_EQ(conversation_->transportsCrees, 0);
 }
 
+// ------------------------------------------------------------------ session SMTP
+
+namespace {
+
+Repliques sessionSmtp(const std::string& jeton, const std::string& verdict) {
+    Repliques r{Serveur("220 smtp.exemple.fr ESMTP"),
+                Client("EHLO localhost"),
+                Serveur("250-smtp"),
+                Serveur("250 AUTH XOAUTH2"),
+                Client("AUTH XOAUTH2 " + base64(sasl::ReponseXoauth2("jean@exemple.fr", jeton))),
+                Serveur(verdict)};
+    if (!verdict.starts_with("235")) r.push_back(Client("QUIT"));
+    return r;
+}
+
+} // namespace
+
+TEST(OuvertureSmtp, JetonRefuseRenouveleUneFois) {
+    const struct {
+        const char* nom;
+        std::vector<ReponseJeton> jetons;
+        Repliques repliques;
+        bool reussit;
+        std::size_t demandes;
+        std::string erreur;
+    } cas[] = {
+        {"jeton accepté", {acces("A1", 3600)}, sessionSmtp("A1", "235 ok"), true, 1, ""},
+        {"refusé puis renouvelé",
+         {acces("A1", 3600), acces("A2", 3600)},
+         sessionSmtp("A1", "535 non") + sessionSmtp("A2", "235 ok"),
+         true,
+         2,
+         ""},
+        {"refusé deux fois",
+         {acces("A1", 3600), acces("A2", 3600)},
+         sessionSmtp("A1", "535 non") + sessionSmtp("A2", "535 toujours"),
+         false,
+         2,
+         "535 toujours"},
+        {"autorisation perdue : aucune session",
+         {ReponseJeton{.autorisationPerdue = true}},
+         {},
+         false,
+         1,
+         Chaine(90985)},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        AutorisationFactice serveur;
+        serveur.reponses = c.jetons;
+        auto jetons = serveur.jetons();
+        auto conversation = NouvelleConversation(c.repliques);
+        ClientSmtp client(nullptr, FabriquePour(conversation));
+        client.Host = "smtp.exemple.fr";
+        client.Username = "jean@exemple.fr";
+        client.Timeout = 5;
+        EXPECT_EQ(OuvrirSmtpOAuth(client, *jetons), c.reussit);
+        EXPECT_EQ(serveur.formulaires.size(), c.demandes);
+        if (!c.erreur.empty()) {
+            EXPECT_EQ(client.ErrorMessage, c.erreur);
+        }
+        EXPECT_TRUE(ConversationSuivie(*conversation));
+    }
+}
+
 // ------------------------------------------------------------------ réglages
 
 TEST(ReglagesOAuth, FichierRelu) {
@@ -312,7 +378,7 @@ TEST(ReglagesOAuth, FichierRelu) {
         const ParametresBoite ancienne = LireParametresBoite(FichierIni(chemin), "Ancienne", nullptr);
         EXPECT_FALSE(ancienne.OAuth.Actif);
         EcrireConnexionBoite(ini, "Ancienne", ancienne);
-        EXPECT_EQ(ini.LireTexte("Ancienne", "Authentification", ""), "motdepasse");
+        EXPECT_EQ(ini.LireTexte("Ancienne", "Authentification", "absent"), "absent");
         EXPECT_EQ(ini.LireTexte("Ancienne", "OAuthFournisseur", "absent"), "absent");
     }
     const std::string demarrage = "ouvre-toi";
