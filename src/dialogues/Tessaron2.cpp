@@ -543,7 +543,8 @@ void TForm2::BtnOkClick() {
         return;
     }
     if (!verifier()) return;
-    const ParametresBoite valeurs = Valeurs();
+    ParametresBoite valeurs = Valeurs();
+    garderJetonOAuth(valeurs);
     const bool fait = mode_ == ModeEditionBoite::Creation ? (!SurCreer || SurCreer(valeurs))
                                                           : (!SurModifier || SurModifier(libelleOuverture_, valeurs));
     if (fait) accept();

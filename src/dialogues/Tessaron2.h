@@ -115,6 +115,9 @@ public:
     // de l'autorisation, en secondes.
     std::function<bool(const QUrl&)> OuvrirNavigateur;
     int DelaiAutorisation = 300;
+    // Garde le jeton de rafraîchissement obtenu (service de secrets, sinon repli dans le fichier :
+    // faux) ; par défaut GarderRafraichissement. Appelé par OK après une nouvelle autorisation.
+    std::function<bool(ReglagesOAuth& reglages, const std::string& entree)> GarderJeton;
 
 protected:
     void showEvent(QShowEvent* evenement) override;
@@ -126,6 +129,8 @@ private:
     // les champs de la fenêtre dans Valeurs().
     ReglagesOAuth oauth_;
     std::string compteOAuth_; // compte montré comme autorisé
+    bool nouveauJeton_ = false;  // autorisation obtenue dans cette fenêtre, à garder par OK
+    bool repliSignale_ = false;  // le repli dans le fichier a déjà été signalé
     QGroupBox* GroupeOAuth = nullptr;
     QPointer<FluxAutorisation> flux_;
 
@@ -134,6 +139,7 @@ private:
     void remplirOAuth(const ReglagesOAuth& r);
     void completerOAuth(ReglagesOAuth& r) const;
     bool verifierOAuth();
+    void garderJetonOAuth(ParametresBoite& valeurs);
     void finAutorisation(const ResultatAutorisation& resultat);
     void montrerEtatOAuth(const QString& texte, bool erreur);
 

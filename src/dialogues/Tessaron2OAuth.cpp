@@ -4,6 +4,7 @@
 
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
+#include "moteur/oauth/CoffreJetons.h"
 #include "moteur/oauth/FluxAutorisation.h"
 #include "moteur/oauth/RequeteJeton.h"
 
@@ -96,12 +97,14 @@ void TForm2::afficherOAuth() {
     if (!oauth || AutorisationEnCours()) return;
     if (EditOAuthClient->text().trimmed().isEmpty())
         montrerEtatOAuth(ChaineQ(91016), true);
-    else if (!compteOAuth_.empty())
-        montrerEtatOAuth(ChaineQ(91013) + depuisCp1252(compteOAuth_), false);
-    else if (!oauth_.Rafraichissement.empty())
-        montrerEtatOAuth(ChaineQ(91017), false);
-    else
+    else if (oauth_.Rafraichissement.empty())
         montrerEtatOAuth(ChaineQ(91015), false);
+    else {
+        QString texte = compteOAuth_.empty() ? ChaineQ(91017) : ChaineQ(91013) + depuisCp1252(compteOAuth_);
+        // Le risque du repli reste écrit tant que le jeton est dans le fichier.
+        if (oauth_.RafraichissementDansFichier) texte += u'\n' + ChaineQ(91020);
+        montrerEtatOAuth(texte, oauth_.RafraichissementDansFichier);
+    }
 }
 
 void TForm2::montrerEtatOAuth(const QString& texte, bool erreur) {
@@ -112,6 +115,7 @@ void TForm2::montrerEtatOAuth(const QString& texte, bool erreur) {
 void TForm2::remplirOAuth(const ReglagesOAuth& r) {
     if (flux_) flux_->deleteLater();
     oauth_ = r;
+    nouveauJeton_ = false;
     compteOAuth_.clear();
     ComboBoxMethode->setCurrentIndex(r.Actif ? 1 : 0);
     ComboBoxFournisseur->setCurrentIndex(indexFournisseur(r.Fournisseur));
@@ -159,6 +163,8 @@ void TForm2::BtnSeConnecterClick() {
 void TForm2::finAutorisation(const ResultatAutorisation& resultat) {
     if (resultat.Reussi && !resultat.Jetons.rafraichissement.empty()) {
         oauth_.Rafraichissement = resultat.Jetons.rafraichissement;
+        oauth_.RafraichissementDansFichier = false;
+        nouveauJeton_ = true;
         compteOAuth_ = resultat.Jetons.compte;
         if (Edit2->text().isEmpty() && !compteOAuth_.empty()) Edit2->setText(depuisCp1252(compteOAuth_));
         BtnSeConnecter->setEnabled(true);
@@ -186,4 +192,18 @@ bool TForm2::verifierOAuth() {
         }
     }
     return true;
+}
+
+// Une autorisation obtenue dans la fenêtre va au service de secrets ; sans lui, elle sera écrite
+// dans le fichier, brouillée, ce qui est dit une fois et reste écrit dans la fenêtre.
+void TForm2::garderJetonOAuth(ParametresBoite& valeurs) {
+    if (!nouveauJeton_ || !valeurs.OAuth.Actif) return;
+    const auto garder = GarderJeton ? GarderJeton : GarderRafraichissement;
+    const bool dansLeCoffre = garder(valeurs.OAuth, EntreeCoffreBoite(valeurs.Label));
+    oauth_.RafraichissementDansFichier = valeurs.OAuth.RafraichissementDansFichier;
+    nouveauJeton_ = false;
+    afficherOAuth();
+    if (dansLeCoffre || repliSignale_) return;
+    repliSignale_ = true;
+    avertir(ChaineQ(91002), ChaineQ(91020));
 }

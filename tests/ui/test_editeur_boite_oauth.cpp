@@ -54,6 +54,8 @@ private:
     std::optional<ParametresBoite> modifie_;
     QStringList avertissements_;
     Navigateur navigateur_;
+    bool coffreDisponible_ = true;
+    std::vector<std::string> entreesGardees_;
 
     // Une boîte OAuth « perso » vers le serveur d'autorisation d'essai, ouverte en modification.
     void ouvrir(const ParametresBoite& p) {
@@ -65,6 +67,12 @@ private:
             return true;
         };
         f_->OuvrirNavigateur = [this](const QUrl& adresse) { return navigateur_.ouvrir(adresse); };
+        // Le service de secrets est simulé : l'essai ne touche pas celui du bureau.
+        f_->GarderJeton = [this](ReglagesOAuth& r, const std::string& entree) {
+            entreesGardees_.push_back(entree);
+            r.RafraichissementDansFichier = !coffreDisponible_;
+            return coffreDisponible_;
+        };
         f_->DelaiAutorisation = 5;
         f_->show();
         f_->PreparerModification(p, true);
@@ -91,6 +99,8 @@ private slots:
         modifie_.reset();
         avertissements_.clear();
         navigateur_.ouvertures = 0;
+        coffreDisponible_ = true;
+        entreesGardees_.clear();
     }
     void cleanup() {
         if (serveurs()) ServeursTest::CommandeAutorisation("mode?valeur=normal");
@@ -164,6 +174,29 @@ private slots:
         QVERIFY(modifie_);
         QVERIFY(!modifie_->OAuth.Rafraichissement.empty());
         QCOMPARE(modifie_->OAuth.Client, std::string("tessaron-essai"));
+        QVERIFY(!modifie_->OAuth.RafraichissementDansFichier);
+        QCOMPARE(entreesGardees_, std::vector<std::string>{"boite:Jetons"});
+        QVERIFY(avertissements_.isEmpty());
+    }
+
+    // Sans service de secrets : le jeton ira dans le fichier, ce qui est dit une fois (pas à
+    // chaque OK) et reste écrit dans la fenêtre.
+    void repliSansServiceDeSecrets() {
+        if (!serveurs()) QSKIP("serveurs OAuth 2.0 d'essai absents");
+        coffreDisponible_ = false;
+        ouvrir(boite("o13"));
+        f_->SurModifier = [this](const std::string&, const ParametresBoite& valeurs) {
+            modifie_ = valeurs;
+            return false; // la fenêtre reste ouverte
+        };
+        for (int fois = 0; fois < 2; ++fois) {
+            QTest::mouseClick(f_->BtnSeConnecter, Qt::LeftButton);
+            QVERIFY(Attendre([this] { return !f_->AutorisationEnCours(); }, 30'000));
+            QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
+            QVERIFY(modifie_ && modifie_->OAuth.RafraichissementDansFichier);
+        }
+        QCOMPARE(avertissements_, QStringList{ChaineQ(91020)});
+        QVERIFY(f_->LabelCompteOAuth->text().contains(ChaineQ(91020)));
     }
 
     // Une autorisation qui échoue laisse un message dans la fenêtre et garde l'autorisation
