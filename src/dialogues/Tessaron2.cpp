@@ -82,6 +82,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     auto* grille = new QGridLayout;
     construireChamps(grille);
     colonne->addLayout(grille);
+    construireOAuth();
+    colonne->addWidget(GroupeOAuth);
     construireAvance();
     colonne->addWidget(GroupBox2);
     construireAuthentification();
@@ -133,10 +135,14 @@ void TForm2::construireChamps(QGridLayout* grille) {
     EditPortSSL = new QLineEdit(QStringLiteral("995"), this);
     EditPortSSL->setMaximumWidth(70);
     connect(CheckBoxSsl, &QCheckBox::clicked, this, [this] { CheckBoxSslClick(); });
+    CheckBoxStls = new QCheckBox(ChaineQ(90983), this);
+    CheckBoxStls->setToolTip(ChaineQ(90984));
+    connect(CheckBoxStls, &QCheckBox::clicked, this, [this] { CheckBoxStlsClick(); });
     auto* connexion = new QHBoxLayout;
     connexion->addWidget(CheckBoxAPOP);
     connexion->addSpacing(16);
     connexion->addWidget(CheckBoxSsl);
+    connexion->addWidget(CheckBoxStls);
     connexion->addWidget(etiquette(QStringLiteral("Port :"), EditPortSSL, this));
     connexion->addWidget(EditPortSSL);
     connexion->addStretch();
@@ -271,6 +277,7 @@ void TForm2::construireBoutons(QHBoxLayout* ligne) {
 
 void TForm2::PreparerCreation() {
     mode_ = ModeEditionBoite::Creation;
+    remplirOAuth({});
     setWindowTitle(ChaineQ(1039));
     BtnOk->setText(ChaineQ(1040));
     rendreModifiable(true);
@@ -281,6 +288,7 @@ void TForm2::PreparerCreation() {
     CheckBoxAppliqueRejets->setChecked(true);
     CheckBoxAPOP->setChecked(false);
     CheckBoxSsl->setChecked(false);
+    CheckBoxStls->setChecked(false);
     EditPortSSL->setText(QStringLiteral("110"));
     ListBoxAdresseExcl->clear();
     ComboBoxTypeRej->setCurrentIndex(2);
@@ -311,6 +319,7 @@ void TForm2::PreparerSuppression(const ParametresBoite& p, bool recenseDemar) {
 
 // Remplissage commun à la modification et à la suppression.
 void TForm2::remplir(const ParametresBoite& p, bool recenseDemar, bool modifiable) {
+    remplirOAuth(p.OAuth);
     EditLibelleBoite->setText(depuisCp1252(p.Label));
     Edit2->setText(depuisCp1252(p.Pop3ID));
     Edit1->setText(depuisCp1252(p.Pop3Mail));
@@ -318,6 +327,7 @@ void TForm2::remplir(const ParametresBoite& p, bool recenseDemar, bool modifiabl
     Edit4->setText(depuisCp1252(p.PasseClair));
     Edit5->setText(QString::number(p.Intervalle));
     CheckBoxSsl->setChecked(p.Ssl);
+    CheckBoxStls->setChecked(p.Stls && !p.Ssl);
     EditPortSSL->setText(QString::number(p.Port));
     EditAdresseExcl->clear();
     ListBoxAdresseExcl->clear();
@@ -353,9 +363,11 @@ void TForm2::rendreModifiable(bool modifiable) {
                                                     : QApplication::palette().color(QPalette::Window));
         zone->setPalette(palette);
     }
-    for (QWidget* controle : std::initializer_list<QWidget*>{CheckBox1, CheckBoxAPOP, CheckBoxAppliqueRejets,
-                                                             CheckBoxSsl, GroupBox2, GroupeAuthentification})
+    for (QWidget* controle :
+         std::initializer_list<QWidget*>{CheckBox1, CheckBoxAPOP, CheckBoxAppliqueRejets, CheckBoxSsl,
+                                         CheckBoxStls, GroupBox2, GroupeAuthentification, GroupeOAuth})
         controle->setEnabled(modifiable);
+    if (modifiable) afficherOAuth(); // mot de passe et APOP n'ont pas cours avec OAuth
     BtnOk->setDefault(modifiable);
     BtnCancel->setDefault(!modifiable);
     BtnOk->setAutoDefault(modifiable);
@@ -459,13 +471,21 @@ void TForm2::regleCliquee(QCheckBox* cliquee) {
     (cliquee == CheckBoxExcl1 ? CheckBoxExcl2 : CheckBoxExcl1)->setChecked(true);
 }
 
+// Trois choix de sécurité : aucun, TLS implicite (SSL, port 995) ou STLS (port 110) ; les deux
+// cases s'excluent.
 void TForm2::CheckBoxSslClick() {
     if (CheckBoxSsl->isChecked()) {
+        CheckBoxStls->setChecked(false);
         EditPortSSL->setText(QStringLiteral("995"));
         avertir(ChaineQ(2019), ChaineQ(2020).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     } else {
         EditPortSSL->setText(QStringLiteral("110"));
     }
+}
+
+void TForm2::CheckBoxStlsClick() {
+    if (CheckBoxStls->isChecked()) CheckBoxSsl->setChecked(false);
+    EditPortSSL->setText(QStringLiteral("110"));
 }
 
 // ---------------------------------------------------------------- clavier
@@ -523,7 +543,8 @@ void TForm2::BtnOkClick() {
         return;
     }
     if (!verifier()) return;
-    const ParametresBoite valeurs = Valeurs();
+    ParametresBoite valeurs = Valeurs();
+    garderJetonOAuth(valeurs);
     const bool fait = mode_ == ModeEditionBoite::Creation ? (!SurCreer || SurCreer(valeurs))
                                                           : (!SurModifier || SurModifier(libelleOuverture_, valeurs));
     if (fait) accept();
@@ -542,9 +563,12 @@ bool TForm2::verifier() {
         return false;
     }
     if (Edit3->text() != Edit4->text()) return refuser(2006, 2005, Edit3);
+    // Une boîte authentifiée par OAuth 2.0 n'a pas de mot de passe.
+    const bool sansPasse = ComboBoxMethode->currentIndex() == 1;
     for (const QLineEdit* zone : {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, Edit5})
-        if (zone->text().isEmpty()) return refuser(2007, 2005, nullptr);
-    return verifierChamps() && verifierNombres() && verifierDestinataires();
+        if (zone->text().isEmpty() && !(sansPasse && (zone == Edit3 || zone == Edit4)))
+            return refuser(2007, 2005, nullptr);
+    return verifierChamps() && verifierNombres() && verifierDestinataires() && verifierOAuth();
 }
 
 // Ce que le fichier de paramètres et le serveur doivent recevoir tel quel.
@@ -591,6 +615,8 @@ bool TForm2::verifierDestinataires() {
 
 ParametresBoite TForm2::Valeurs() const {
     ParametresBoite p;
+    p.OAuth = oauth_;
+    completerOAuth(p.OAuth);
     p.Label = versCp1252(EditLibelleBoite->text());
     p.Pop3Mail = versCp1252(Edit1->text());
     p.Pop3ID = versCp1252(Edit2->text());
@@ -601,6 +627,7 @@ ParametresBoite TForm2::Valeurs() const {
     p.Apop = CheckBoxAPOP->isChecked();
     p.AppliqueRejets = CheckBoxAppliqueRejets->isChecked();
     p.Ssl = CheckBoxSsl->isChecked();
+    p.Stls = CheckBoxStls->isChecked() && !p.Ssl;
     std::vector<std::string> parties;
     for (int i = 0; i < ListBoxAdresseExcl->count(); ++i)
         parties.push_back(versCp1252(ListBoxAdresseExcl->item(i)->text()));

@@ -4,6 +4,8 @@
 #include "donnees/ParametresBoite.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QUrl>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class FluxAutorisation;
+struct ResultatAutorisation;
 
 enum class ModeEditionBoite { Creation, Modification, Suppression };
 
@@ -60,6 +64,16 @@ public:
     QLineEdit* Edit5 = nullptr; // intervalle
     QCheckBox* CheckBoxAPOP = nullptr;
     QCheckBox* CheckBoxSsl = nullptr;
+    QCheckBox* CheckBoxStls = nullptr; // STLS sur le port ordinaire
+    // Authentification de la boîte : mot de passe ou OAuth 2.0 (fournisseur, client, adresses).
+    QComboBox* ComboBoxMethode = nullptr;
+    QComboBox* ComboBoxFournisseur = nullptr;
+    QLineEdit* EditOAuthClient = nullptr;
+    QLineEdit* EditOAuthAutorisation = nullptr;
+    QLineEdit* EditOAuthJeton = nullptr;
+    QLineEdit* EditOAuthPortees = nullptr;
+    QPushButton* BtnSeConnecter = nullptr;
+    QLabel* LabelCompteOAuth = nullptr; // compte autorisé, attente ou erreur de l'autorisation
     QLineEdit* EditPortSSL = nullptr;
     QCheckBox* CheckBox1 = nullptr; // interroger au démarrage
     QCheckBox* CheckBoxAppliqueRejets = nullptr;
@@ -92,6 +106,18 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void CheckBoxSslClick();
+    void CheckBoxStlsClick();
+    // Lance l'autorisation OAuth 2.0 dans le navigateur ; son issue s'affiche sous le bouton et,
+    // réussie, sera enregistrée par OK.
+    void BtnSeConnecterClick();
+    bool AutorisationEnCours() const;
+    // Crochets d'essai : ouverture du navigateur (par défaut celui du bureau) et délai d'attente
+    // de l'autorisation, en secondes.
+    std::function<bool(const QUrl&)> OuvrirNavigateur;
+    int DelaiAutorisation = 300;
+    // Garde le jeton de rafraîchissement obtenu (service de secrets, sinon repli dans le fichier :
+    // faux) ; par défaut GarderRafraichissement. Appelé par OK après une nouvelle autorisation.
+    std::function<bool(ReglagesOAuth& reglages, const std::string& entree)> GarderJeton;
 
 protected:
     void showEvent(QShowEvent* evenement) override;
@@ -99,6 +125,24 @@ protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
+    // Réglages OAuth 2.0 de la boîte éditée (jeton de rafraîchissement compris), complétés par
+    // les champs de la fenêtre dans Valeurs().
+    ReglagesOAuth oauth_;
+    std::string compteOAuth_; // compte montré comme autorisé
+    bool nouveauJeton_ = false;  // autorisation obtenue dans cette fenêtre, à garder par OK
+    bool repliSignale_ = false;  // le repli dans le fichier a déjà été signalé
+    QGroupBox* GroupeOAuth = nullptr;
+    QPointer<FluxAutorisation> flux_;
+
+    void construireOAuth();
+    void afficherOAuth();
+    void remplirOAuth(const ReglagesOAuth& r);
+    void completerOAuth(ReglagesOAuth& r) const;
+    bool verifierOAuth();
+    void garderJetonOAuth(ParametresBoite& valeurs);
+    void finAutorisation(const ResultatAutorisation& resultat);
+    void montrerEtatOAuth(const QString& texte, bool erreur);
+
     void construireChamps(class QGridLayout* grille);
     void construireAvance();
     void construireAuthentification();

@@ -83,6 +83,7 @@ void lireHistoriqueEtReponse(const FichierIni& ini, ParametresGlobaux& p) {
     p.PortSMTP = ini.LireEntier(kSection, "PortSMTP", p.PortSMTP);
     p.SpamTexte = LireMultiLigne(ini, kSection, "SpamTexte", p.SpamTexte);
     p.SMTPExped = ini.LireTexte(kSection, "SMTPExped", p.SMTPExped);
+    p.SMTPOAuth = LireReglagesOAuth(ini, kSection, "SMTP", nullptr);
     p.RepondreAuthentifies = ini.LireBooleen(kSection, "RepondreAuthentifies", p.RepondreAuthentifies);
     p.RejTop = ini.LireEntier(kSection, "RejTop", p.RejTop);
     p.RejLeft = ini.LireEntier(kSection, "RejLeft", p.RejLeft);

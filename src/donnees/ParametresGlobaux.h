@@ -2,6 +2,7 @@
 // Réglages globaux (section "Tessaron" du fichier de paramètres) : valeurs en mémoire, lecture
 // au démarrage et enregistrement à la sortie.
 #include "JokersPerso.h"
+#include "ParametresBoite.h" // ReglagesOAuth
 
 #include <array>
 #include <cstdint>
@@ -83,6 +84,8 @@ struct ParametresGlobaux {
     int PortSMTP = 0;
     std::string SpamTexte = SpamTexteDefaut();
     std::string SMTPExped;
+    // Authentification des réponses par OAuth 2.0 (clés SMTPAuthentification, SMTPOAuth...).
+    ReglagesOAuth SMTPOAuth;
     // Ne répondre qu'aux expéditeurs dont l'authentification de confiance passe (SPF, DKIM ou
     // DMARC) : les expéditeurs usurpés ne reçoivent jamais de retour.
     bool RepondreAuthentifies = false;

@@ -7,7 +7,10 @@
 #include "donnees/Cp1252.h"
 #include "donnees/FichierIni.h"
 #include "moteur/contexte/EtatProgramme.h"
+#include "moteur/oauth/CoffreJetons.h"
+#include "moteur/oauth/RequeteJeton.h"
 #include "moteur/smtp/ClientSmtp.h"
+#include "moteur/smtp/OuvertureSmtp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -447,9 +450,11 @@ void PanneauReponse::lancerEssai(const std::string& destinataire) {
     const std::string message = messageEssai(expediteur, destinataire);
 
     CurseurAttente curseur;
-    bool reussi = client.OpenSync();
+    bool reussi = p.SMTPOAuth.Actif ? ouvrirParJeton(client) : client.OpenSync();
     if (!garde) return;
-    montrerReponse(client.LastResponse);
+    // Sans jeton, rien n'a été demandé au serveur : la raison tient lieu de réponse.
+    const bool sansReponse = client.LastResponse.empty() && p.SMTPOAuth.Actif;
+    montrerReponse(sansReponse ? client.ErrorMessage : client.LastResponse);
     if (reussi) {
         reussi =
             client.MailFromSync(expediteur) && client.RcptToSync(destinataire) && client.DataSync(message);
@@ -459,6 +464,15 @@ void PanneauReponse::lancerEssai(const std::string& destinataire) {
     if (client.Connected()) client.QuitSync();
     curseur.Rendre();
     if (garde) avertir(reussi ? ChaineQ(90705) : ChaineQ(90213));
+}
+
+// Session authentifiée par jeton d'accès OAuth 2.0 : jeton de rafraîchissement du service de
+// secrets (ou du fichier, à défaut), jeton d'accès obtenu pour cet essai.
+bool PanneauReponse::ouvrirParJeton(ClientSmtp& client) {
+    ReglagesOAuth reglages = etat_.Parametres.SMTPOAuth;
+    RetrouverRafraichissement(reglages, EntreeCoffreSmtp());
+    const std::shared_ptr<JetonsOAuth> jetons = CreerJetonsOAuth(reglages, DelaiSmtp);
+    return OuvrirSmtpOAuth(client, *jetons);
 }
 
 // La réponse du serveur dans la zone : la première seule, les suivantes sur une nouvelle ligne.

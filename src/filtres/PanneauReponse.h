@@ -96,6 +96,7 @@ private:
     void ecrireChamps();
 
     void lancerEssai(const std::string& destinataire);
+    bool ouvrirParJeton(class ClientSmtp& client);
     void montrerReponse(const std::string& reponse);
     void avertir(const QString& texte);
 

@@ -1,10 +1,17 @@
 #include "ServeursTest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <QUrlQuery>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -117,6 +124,104 @@ std::vector<MessageSmtp> MessagesSmtpPour(const std::string& destinataire) {
             messages.push_back(std::move(m));
     }
     return messages;
+}
+
+// ------------------------------------------------------------------ OAuth 2.0
+
+namespace {
+
+struct ReponseHttp {
+    int statut = 0;
+    QByteArray corps;
+    QByteArray adresseSuivante; // en-tête Location
+};
+
+// Requête HTTP synchrone vers le serveur d'autorisation d'essai (boucle locale, échéance de
+// dix secondes).
+ReponseHttp requeteHttp(const QByteArray& methode, const QString& chemin, const QByteArray& corps = {}) {
+    QNetworkAccessManager reseau;
+    QNetworkRequest requete(QUrl(QString::fromStdString(AdresseAutorisation()) + chemin));
+    requete.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    requete.setTransferTimeout(10'000);
+    QNetworkReply* reponse = reseau.sendCustomRequest(requete, methode, corps);
+    QEventLoop boucle;
+    QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
+    if (!reponse->isFinished()) boucle.exec();
+    ReponseHttp r;
+    r.statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.corps = reponse->readAll();
+    r.adresseSuivante = reponse->rawHeader("Location");
+    delete reponse;
+    return r;
+}
+
+QByteArray pourFormulaire(const std::string& valeur) {
+    return QByteArray::fromStdString(valeur).toPercentEncoding();
+}
+
+} // namespace
+
+bool OAuthDisponible() {
+    return Disponibles() && PortPop3OAuth() > 0;
+}
+int PortPop3OAuth() {
+    return variable("TESSARON_POP3_OAUTH_PORT").toInt();
+}
+int PortPop3BearerSeul() {
+    return variable("TESSARON_POP3_BEARER_PORT").toInt();
+}
+int PortSmtpOAuth() {
+    return variable("TESSARON_SMTP_OAUTH_PORT").toInt();
+}
+std::string AdresseAutorisation() {
+    return "http://127.0.0.1:" + variable("TESSARON_AUTORISATION_PORT").toStdString();
+}
+
+std::string CompteOAuth(int numero) {
+    return std::string(numero < 10 ? "o0" : "o") + std::to_string(numero);
+}
+
+std::string AutoriserCompte(const std::string& compte, const std::string& client, std::string* acces) {
+    const std::string verificateur = "verificateur-" + nomUnique() + std::string(30, 'v');
+    const QByteArray defi =
+        QCryptographicHash::hash(QByteArray::fromStdString(verificateur), QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const std::string retour = "http://127.0.0.1:9/";
+    const QString requete =
+        QStringLiteral("/authorize?response_type=code&client_id=%1&redirect_uri=%2"
+                       "&code_challenge=%3&code_challenge_method=S256&state=e&login_hint=%4")
+            .arg(QString::fromLatin1(pourFormulaire(client)), QString::fromLatin1(pourFormulaire(retour)),
+                 QString::fromLatin1(defi), QString::fromLatin1(pourFormulaire(compte)));
+    const ReponseHttp redirection = requeteHttp("GET", requete);
+    const QUrlQuery parametres(QUrl(QString::fromLatin1(redirection.adresseSuivante)).query());
+    const QByteArray code = parametres.queryItemValue(QStringLiteral("code")).toLatin1();
+    if (code.isEmpty()) return {};
+    const ReponseHttp jeton = requeteHttp(
+        "POST", QStringLiteral("/token"),
+        "grant_type=authorization_code&code=" + code + "&client_id=" + pourFormulaire(client) +
+            "&redirect_uri=" + pourFormulaire(retour) + "&code_verifier=" + pourFormulaire(verificateur));
+    const QJsonObject objet = QJsonDocument::fromJson(jeton.corps).object();
+    if (acces) *acces = objet.value(QStringLiteral("access_token")).toString().toStdString();
+    return objet.value(QStringLiteral("refresh_token")).toString().toStdString();
+}
+
+bool CommandeAutorisation(const std::string& commande) {
+    return requeteHttp("POST", QStringLiteral("/essai/") + QString::fromStdString(commande)).statut == 200;
+}
+
+int RequetesJeton(const std::string& compte, const std::string& typeDemande) {
+    const ReponseHttp journal = requeteHttp("GET", QStringLiteral("/essai/journal?compte=") +
+                                                       QString::fromLatin1(pourFormulaire(compte)));
+    int nombre = 0;
+    for (const QJsonValue entree : QJsonDocument::fromJson(journal.corps).array()) {
+        const QJsonObject e = entree.toObject();
+        if (e.value(QStringLiteral("requete")).toString() == QStringLiteral("token") &&
+            e.value(QStringLiteral("grant_type")).toString().toStdString() == typeDemande)
+            ++nombre;
+    }
+    return nombre;
 }
 
 } // namespace ServeursTest

@@ -42,4 +42,24 @@ struct MessageSmtp {
 // Les messages reçus dont un destinataire de l'enveloppe est `destinataire`, dans l'ordre d'arrivée.
 std::vector<MessageSmtp> MessagesSmtpPour(const std::string& destinataire);
 
+// Serveurs OAuth 2.0 d'essai : serveur d'autorisation, Dovecot à authentification par jeton
+// (XOAUTH2 et OAUTHBEARER, ou OAUTHBEARER seul) et SMTP à authentification par jeton. Faux quand
+// ils ne sont pas lancés (les tests concernés sont alors ignorés).
+bool OAuthDisponible();
+int PortPop3OAuth();
+int PortPop3BearerSeul();
+int PortSmtpOAuth();
+std::string AdresseAutorisation(); // "http://127.0.0.1:PORT"
+// Compte "oNN" (1..20) des instances OAuth ; ses messages se déposent comme ceux des "uNN".
+std::string CompteOAuth(int numero);
+// Ce que ferait l'utilisateur dans son navigateur (code d'autorisation avec PKCE) puis
+// l'échange du code : le jeton de rafraîchissement du compte, vide en cas d'échec ; le jeton
+// d'accès est rendu dans `acces` quand il est demandé.
+std::string AutoriserCompte(const std::string& compte, const std::string& client,
+                            std::string* acces = nullptr);
+// Commande d'essai du serveur d'autorisation, par exemple "expirer?compte=o05".
+bool CommandeAutorisation(const std::string& commande);
+// Requêtes reçues par /token pour ce compte avec ce grant_type.
+int RequetesJeton(const std::string& compte, const std::string& typeDemande);
+
 } // namespace ServeursTest

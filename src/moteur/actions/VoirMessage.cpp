@@ -8,6 +8,7 @@
 #include "moteur/entete/EnteteMessage.h"
 #include "moteur/mime/CorpsMessage.h"
 #include "moteur/pop3/ClientPop3.h"
+#include "moteur/pop3/ConnexionBoite.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -102,14 +103,7 @@ ResultatVoir LectureMessage::Executer() {
 
 void LectureMessage::connecter() {
     contexte_.ui.EcrireStatut(0, Chaine(1011) + label_ + "...");
-    const int ligne = contexte_.boites.LigneDeClient(client_.data());
-    const structBoite* boite = contexte_.boites.BoiteDeLigne(ligne);
-    if (boite && boite->Apop) {
-        if (client_->ConnectSync() && client_) client_->ApopSync();
-    } else {
-        client_->OpenSync();
-    }
-    const bool connecte = client_ && client_->Connected();
+    const bool connecte = ConnecterBoite(contexte_, client_);
     contexte_.ui.EcrireStatut(0, Chaine(connecte ? 1014 : 1012) + label_);
     if (!connecte) resultat_.Erreur = erreurClient();
 }

@@ -1,5 +1,7 @@
 #include "ChargementMessage.h"
 
+#include "moteur/pop3/ConnexionBoite.h"
+
 #include <algorithm>
 #include <charconv>
 #include <new>
@@ -55,13 +57,7 @@ ResultatChargement ChargementMessage::Executer() {
 }
 
 bool ChargementMessage::connecter() {
-    const structBoite* boite = contexte_.boites.BoiteDeLigne(contexte_.boites.LigneDeClient(client_.data()));
-    if (boite && boite->Apop) {
-        if (client_->ConnectSync() && client_) client_->ApopSync();
-    } else {
-        client_->OpenSync();
-    }
-    return client_ && client_->Connected();
+    return ConnecterBoite(contexte_, client_);
 }
 
 // Vrai quand le serveur donne, pour ce numéro, l'identifiant du message désigné.

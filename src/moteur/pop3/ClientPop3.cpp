@@ -1,6 +1,7 @@
 #include "ClientPop3.h"
 #include "ClientPop3Etat.h"
 
+#include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 
 #include <QCryptographicHash>
@@ -69,7 +70,53 @@ bool ClientPop3::ConnectSync() {
     }
     etat_->accueil = ligne;
     connexion_.noterAccueil();
+    return Stls && !SslImplicite ? passerEnTls() : true;
+}
+
+// STLS : le serveur doit l'annoncer dans CAPA. Quand il ne l'annonce pas, le refuse ou que la
+// négociation échoue, la connexion est fermée avant que rien d'autre ne parte : ni identifiant,
+// ni mot de passe, ni jeton ne circulent jamais en clair.
+bool ClientPop3::passerEnTls() {
+    if (!CapaSync()) {
+        connexion_.interrompre();
+        return false;
+    }
+    const std::vector<std::string>& capacites = etat_->capacites;
+    const bool offert = std::any_of(capacites.begin(), capacites.end(), [](const std::string& c) {
+        const std::vector<std::string_view> mots = Mots(c);
+        return !mots.empty() && MotCle(mots[0], "STLS");
+    });
+    if (!offert) {
+        ErrorMessage = Chaine(90980);
+        abandonnerSession();
+        return false;
+    }
+    std::string ligne;
+    if (!envoyer("STLS") || !lireLigne(ligne)) {
+        connexion_.interrompre();
+        return false;
+    }
+    if (!ligne.starts_with("+OK")) {
+        ErrorMessage = Chaine(90981) + ligne.substr(0, 200);
+        abandonnerSession();
+        return false;
+    }
+    const QSslConfiguration configuration =
+        SslContext ? *SslContext : QSslConfiguration::defaultConfiguration();
+    if (!connexion_.passerEnTls(configuration)) {
+        ErrorMessage = Chaine(90982) + connexion_.echec();
+        connexion_.interrompre();
+        return false;
+    }
+    // Les capacités annoncées en clair ne valent plus : CAPA sera redemandé.
+    etat_->capaLue = false;
+    etat_->capacites.clear();
+    etat_->anticipation.oublier();
     return true;
+}
+
+bool ClientPop3::Chiffre() const {
+    return Connected() && (SslImplicite || connexion_.chiffree());
 }
 
 bool ClientPop3::ApopSync() {
@@ -88,7 +135,8 @@ bool ClientPop3::ApopSync() {
 }
 
 bool ClientPop3::OpenSync() {
-    return ConnectSync() && authentifier("USER " + UserName) && authentifier("PASS " + Password);
+    if (!ConnectSync()) return false;
+    return authentifier("USER " + UserName) && authentifier("PASS " + Password);
 }
 
 bool ClientPop3::StatSync() {
@@ -281,6 +329,8 @@ bool ClientPop3::chargerListe(Liste& liste, const std::string& commande) {
 // La connexion s'est fermée : son accueil et ses listes ne valent plus.
 void ClientPop3::oublierSession() {
     etat_->accueil.clear();
+    etat_->capaLue = false;
+    etat_->capacites.clear();
     etat_->uidl.oublier();
     etat_->tailles.oublier();
     etat_->anticipation.oublier();

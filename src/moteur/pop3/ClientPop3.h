@@ -2,6 +2,7 @@
 // Client POP3 synchrone : chaque opération attend la réponse du serveur, une erreur ou le
 // délai d'attente en faisant tourner une boucle d'événements locale, de sorte que minuteurs
 // et clics restent servis pendant une session.
+#include "donnees/ParametresBoite.h" // ReglagesOAuth
 #include "moteur/reseau/ConnexionLignes.h"
 
 #include <QObject>
@@ -11,6 +12,12 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class JetonsOAuth;
+
+namespace sasl {
+enum class MecanismeOAuth;
+}
 
 class ClientPop3 : public QObject {
     Q_OBJECT
@@ -25,6 +32,13 @@ public:
     std::string Password;
     int Timeout = 15;          // secondes d'attente sans rien recevoir
     bool SslImplicite = false; // TLS dès la connexion
+    // STLS après l'accueil, sur une connexion ouverte en clair : ConnectSync échoue (sans que
+    // rien d'autre parte) quand le serveur ne l'offre pas ou que le passage en TLS échoue.
+    bool Stls = false;
+    // Authentification OAuth 2.0 de la boîte : ses réglages et ses jetons ; Jetons nul pour
+    // l'authentification par mot de passe.
+    ReglagesOAuth OAuth;
+    std::shared_ptr<JetonsOAuth> Jetons;
     // Contexte TLS partagé du programme (autorités de confiance) ; nul sans TLS.
     const QSslConfiguration* SslContext = nullptr;
 
@@ -47,9 +61,15 @@ public:
     // Posé par la session d'interrogation pendant toute sa durée.
     bool SessionEnCours = false;
 
-    bool ConnectSync(); // connexion, TLS éventuel, accueil du serveur
+    bool ConnectSync(); // connexion, TLS éventuel, accueil du serveur, puis STLS si demandé
     bool ApopSync();    // APOP avec l'horodatage de l'accueil
     bool OpenSync();    // ConnectSync puis USER et PASS
+    // AUTH (SASL) par jeton d'accès OAuth 2.0 après ConnectSync : OAUTHBEARER quand CAPA
+    // l'annonce, XOAUTH2 sinon. En cas d'échec, la session est abandonnée ; RefusJeton dit
+    // alors si c'est le serveur qui a refusé le jeton (un jeton renouvelé peut être essayé
+    // sur une nouvelle connexion).
+    bool AuthOAuthSync(const std::string& jetonAcces);
+    bool RefusJeton = false;
     bool StatSync();
     bool UidlSync(); // identifiant du message MsgNum
     bool TopSync();  // TOP MsgNum MsgLines
@@ -66,6 +86,12 @@ public:
     // l'identifiant qui la précède. Toute autre commande attend d'abord les réponses déjà
     // demandées (gardées en mémoire, dans la limite d'une réponse).
     bool PipeliningSync();
+    // Capacités annoncées par CAPA, demandées une fois par connexion (et de nouveau après STLS) ;
+    // vide quand le serveur refuse CAPA. Faux quand la connexion est perdue.
+    bool CapaSync();
+    const std::vector<std::string>& Capacites() const;
+    // La connexion en cours est chiffrée (TLS implicite ou STLS).
+    bool Chiffre() const;
     bool AnnoncerTop(const std::vector<int>& numeros);
     int TopAnnonces() const;
     // Identifiant du message tiré de la liste UIDL déjà lue sur cette connexion ; vide sinon.
@@ -97,6 +123,9 @@ private:
     bool consulterListe(Liste& liste, const std::string& commande, std::string& valeur);
     bool chargerListe(Liste& liste, const std::string& commande);
     void oublierSession();
+    bool passerEnTls();
+    bool envoyerReponseSasl(const std::string& commande, const std::string& reponse);
+    bool conclureRefusSasl(sasl::MecanismeOAuth mecanisme, const std::string& defi);
     // Demandes anticipées.
     bool lireTopAnnonce();
     bool lireUidlAnnonce(int numero, std::string& refus);

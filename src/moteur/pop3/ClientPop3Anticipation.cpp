@@ -7,7 +7,6 @@
 #include "ClientPop3Etat.h"
 
 #include <algorithm>
-#include <cctype>
 
 using namespace reponses_pop3;
 
@@ -15,31 +14,49 @@ namespace {
 
 constexpr const char* kReponseTropLongue = "Réponse trop longue du serveur";
 
-bool estPipelining(std::string_view ligne) {
-    const std::vector<std::string_view> mots = Mots(ligne);
-    if (mots.empty()) return false;
-    constexpr std::string_view kMot = "PIPELINING";
-    return std::equal(mots[0].begin(), mots[0].end(), kMot.begin(), kMot.end(),
-                      [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-}
+// Nombre maximal de lignes de CAPA retenues, et longueur retenue de chacune.
+constexpr std::size_t kCapacitesMax = 100;
+constexpr std::size_t kLongueurCapacite = 1000;
 
 } // namespace
+
+bool ClientPop3::CapaSync() {
+    Etat& e = *etat_;
+    if (!Connected()) return false;
+    if (e.capaLue) return true;
+    e.capaLue = true;
+    e.capacites.clear();
+    ErrorMessage.clear();
+    std::string ligne;
+    if (!envoyer("CAPA") || !lireLigne(ligne)) return false;
+    if (ligne.starts_with("-ERR")) return true; // pas de CAPA : aucune capacité connue
+    if (!conclure(ligne)) return false;
+    std::vector<std::string> lues;
+    if (!lireCorps([&lues](const std::string& capacite) {
+            if (lues.size() < kCapacitesMax) lues.push_back(capacite.substr(0, kLongueurCapacite));
+        }))
+        return false;
+    // La connexion a pu se fermer pendant la lecture : l'état a alors été oublié.
+    if (!Connected()) return false;
+    e.capacites = std::move(lues);
+    return true;
+}
+
+const std::vector<std::string>& ClientPop3::Capacites() const {
+    return etat_->capacites;
+}
 
 bool ClientPop3::PipeliningSync() {
     Anticipation& a = etat_->anticipation;
     if (!Connected()) return false;
     if (a.pipelining != Anticipation::Capacite::Inconnue) return a.pipelining == Anticipation::Capacite::Oui;
     a.pipelining = Anticipation::Capacite::Non;
-    ErrorMessage.clear();
-    std::string ligne;
-    if (!envoyer("CAPA") || !lireLigne(ligne)) return false;
-    if (ligne.starts_with("-ERR")) return false; // pas de CAPA : une commande à la fois
-    if (!conclure(ligne)) return false;
-    bool annonce = false;
-    if (!lireCorps([&annonce](const std::string& capacite) { annonce = annonce || estPipelining(capacite); }))
-        return false;
-    // La connexion a pu se fermer pendant la lecture : l'état a alors été oublié.
-    if (!Connected()) return false;
+    if (!CapaSync()) return false;
+    const std::vector<std::string>& capacites = etat_->capacites;
+    const bool annonce = std::any_of(capacites.begin(), capacites.end(), [](const std::string& c) {
+        const std::vector<std::string_view> mots = Mots(c);
+        return !mots.empty() && MotCle(mots[0], "PIPELINING");
+    });
     a.pipelining = annonce ? Anticipation::Capacite::Oui : Anticipation::Capacite::Non;
     return annonce;
 }

@@ -50,6 +50,8 @@ struct ClientPop3::Anticipation {
 
 struct ClientPop3::Etat {
     std::string accueil;
+    bool capaLue = false;               // CAPA demandé sur cette connexion (depuis STLS)
+    std::vector<std::string> capacites; // lignes de la réponse à CAPA
     Liste uidl{reponses_pop3::IdentifiantValide, {}};
     Liste tailles{reponses_pop3::TailleValide, {}};
     Anticipation anticipation;

@@ -20,6 +20,12 @@ std::string EnCp1252(const char* utf8) {
     return utf8VersCp1252(utf8);
 }
 
+bool MotCle(std::string_view mot, std::string_view motCle) {
+    return std::equal(mot.begin(), mot.end(), motCle.begin(), motCle.end(), [](char a, char b) {
+        return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+    });
+}
+
 std::vector<std::string_view> Mots(std::string_view ligne) {
     std::vector<std::string_view> resultat;
     std::size_t debut = 0;

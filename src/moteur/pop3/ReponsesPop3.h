@@ -12,6 +12,8 @@ namespace reponses_pop3 {
 std::string EnCp1252(const char* utf8);
 // Les mots d'une ligne, séparés par des espaces ou des tabulations.
 std::vector<std::string_view> Mots(std::string_view ligne);
+// Le mot est ce mot-clé (écrit en majuscules), sans tenir compte de la casse.
+bool MotCle(std::string_view mot, std::string_view motCle);
 // Nombre décimal positif ou nul occupant tout le texte.
 std::optional<long long> Nombre(std::string_view texte);
 bool IdentifiantValide(std::string_view mot);

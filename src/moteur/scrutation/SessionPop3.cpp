@@ -5,6 +5,7 @@
 #include "donnees/Chaines.h"
 #include "moteur/entete/ConstruireMessage.h"
 #include "moteur/pop3/ClientPop3.h"
+#include "moteur/pop3/ConnexionBoite.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -92,12 +93,7 @@ void SessionPop3::preparer() {
 
 void SessionPop3::authentifier() {
     if (!client_) return;
-    const structBoite* boite = contexte_.boites.BoiteDeLigne(ligneBoite());
-    if (boite && boite->Apop) {
-        if (client_->ConnectSync() && client_) client_->ApopSync();
-    } else {
-        client_->OpenSync();
-    }
+    ConnecterBoite(contexte_, client_);
     if (!client_) return;
     if (!client_->ErrorMessage.empty()) {
         signalerErreurConnexion();

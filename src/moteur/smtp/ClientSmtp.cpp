@@ -1,6 +1,7 @@
 #include "ClientSmtp.h"
 
 #include "donnees/Cp1252.h"
+#include "moteur/oauth/MessagesSasl.h"
 
 #include <QMessageAuthenticationCode>
 #include <algorithm>
@@ -275,6 +276,7 @@ bool ClientSmtp::authentifier() {
             debut = fin;
         }
     }
+    if (!JetonAcces.empty()) return authentifierOAuth(proposes);
     const auto propose = [&proposes](const char* nom) {
         return std::find(proposes.begin(), proposes.end(), nom) != proposes.end();
     };
@@ -308,6 +310,32 @@ bool ClientSmtp::authentifierPlain() {
     const QByteArray jeton = '\0' + identifiantUtf8(Username) + '\0' + identifiantUtf8(Password);
     Reponse reponse;
     return commande("AUTH PLAIN " + base64(jeton), 2, reponse);
+}
+
+// Réponse initiale sur la ligne d'AUTH. Un jeton refusé vaut un défi d'erreur (334) auquel la
+// réponse de clôture est due avant le refus (535) ; sa raison lisible complète l'erreur.
+bool ClientSmtp::authentifierOAuth(const std::vector<std::string>& proposes) {
+    RefusJeton = false;
+    const sasl::MecanismeOAuth mecanisme = sasl::ChoisirMecanisme(proposes);
+    const std::string utilisateur = cp1252VersUtf8(Username);
+    const std::string initiale = mecanisme == sasl::MecanismeOAuth::Oauthbearer
+                                     ? sasl::ReponseOauthbearer(utilisateur, Host, Port, JetonAcces)
+                                     : sasl::ReponseXoauth2(utilisateur, JetonAcces);
+    Reponse reponse;
+    const std::string verbe = std::string("AUTH ") + sasl::NomMecanisme(mecanisme) + ' ';
+    if (!envoyer(verbe + base64(QByteArray::fromStdString(initiale))) || !lireReponse(reponse)) return false;
+    if (reponse.code / 100 == 2) return true;
+    RefusJeton = reponse.code / 100 == 3 || reponse.code == 535;
+    if (reponse.code / 100 != 3) return conclure(reponse, 2);
+    const std::string raison = sasl::ResumerDefiErreur(reponse.textes.empty() ? "" : reponse.textes.back());
+    const bool clos = envoyer(base64(QByteArray::fromStdString(sasl::ReponseAuDefiErreur(mecanisme)))) &&
+                      lireReponse(reponse) && conclure(reponse, 2);
+    if (clos) {
+        RefusJeton = false;
+        return true;
+    }
+    if (!raison.empty()) ErrorMessage += " (" + raison + ")";
+    return false;
 }
 
 bool ClientSmtp::adresse(const std::string& debut, const std::string& brute, bool videPermise) {

@@ -24,6 +24,11 @@ public:
     bool Authentification = false;
     std::string Username;
     std::string Password;
+    // Non vide : AUTH par ce jeton d'accès OAuth 2.0 (OAUTHBEARER quand il est proposé, sinon
+    // XOAUTH2) au lieu du mot de passe. RefusJeton dit, après un échec, que le serveur a refusé
+    // le jeton (un jeton renouvelé peut être essayé sur une nouvelle session).
+    std::string JetonAcces;
+    bool RefusJeton = false;
     // Autorités de confiance pour STARTTLS ; nul : la configuration par défaut.
     const QSslConfiguration* SslContext = nullptr;
     std::string NomLocal; // nom annoncé par EHLO / HELO ; vide : "localhost"
@@ -85,6 +90,7 @@ private:
     bool authentifierCramMd5();
     bool authentifierLogin();
     bool authentifierPlain();
+    bool authentifierOAuth(const std::vector<std::string>& proposes);
     bool adresse(const std::string& debut, const std::string& brute, bool videPermise);
     void abandonnerSession();
 

@@ -1,6 +1,8 @@
 #include "ChargerBoites.h"
 
 #include "donnees/TypeRejet.h"
+#include "moteur/oauth/CoffreJetons.h"
+#include "moteur/oauth/RequeteJeton.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QPointer>
@@ -67,6 +69,12 @@ ParametresBoite ParametresDeLigne(const LigneBoite& ligne) {
     p.TimeOut = boite.Client ? boite.Client->Timeout : p.TimeOut;
     p.Port = boite.Port;
     p.Ssl = boite.Ssl;
+    p.Stls = boite.Client && boite.Client->Stls;
+    if (boite.Client) {
+        p.OAuth = boite.Client->OAuth;
+        // Le serveur a pu remplacer le jeton de rafraîchissement depuis le chargement.
+        if (boite.Client->Jetons) p.OAuth.Rafraichissement = boite.Client->Jetons->Rafraichissement();
+    }
     p.DestUnique = ligne.Colonnes[ColFiltreDestinataire];
     p.TypeRejet = IndexTypeRejet(ligne.Colonnes[ColTypeRejet].substr(0, 1));
     p.NatureRejet = entierOuDefaut(ligne.Colonnes[ColNatureRejet], 0);
@@ -84,7 +92,13 @@ void ReglerBoite(structBoite& boite, const ParametresBoite& p, const QSslConfigu
     client.Password = p.PasseClair;
     client.Port = std::to_string(p.Port);
     client.SslImplicite = p.Ssl;
-    client.SslContext = p.Ssl ? contexteSsl : nullptr;
+    client.Stls = p.Stls && !p.Ssl;
+    client.OAuth = p.OAuth;
+    // Des réglages qui ne portent pas de jeton de rafraîchissement gardent celui de la boîte.
+    if (client.OAuth.Rafraichissement.empty() && client.Jetons)
+        client.OAuth.Rafraichissement = client.Jetons->Rafraichissement();
+    client.Jetons = p.OAuth.Actif ? CreerJetonsOAuth(client.OAuth, client.Timeout) : nullptr;
+    client.SslContext = p.Ssl || p.Stls ? contexteSsl : nullptr;
     boite.PasseClair = p.PasseClair;
     boite.Demarrage = p.Demarrage;
     boite.Apop = p.Apop;
@@ -111,6 +125,10 @@ LigneBoite CreerLigneBoite(const ParametresBoite& p, const ContexteCreationBoite
 void ChargerBoites(const FichierIni& ini, const std::string* motDePasseDemarrage, StockBoites& boites,
                    std::vector<std::string>& sectionsBoites, const ContexteCreationBoite& contexte) {
     sectionsBoites = SectionsBoites(ini);
-    for (const std::string& section : sectionsBoites)
-        boites.Ajouter(CreerLigneBoite(LireParametresBoite(ini, section, motDePasseDemarrage), contexte));
+    for (const std::string& section : sectionsBoites) {
+        ParametresBoite p = LireParametresBoite(ini, section, motDePasseDemarrage);
+        // Le jeton de rafraîchissement d'une boîte OAuth est dans le service de secrets, sauf repli.
+        RetrouverRafraichissement(p.OAuth, EntreeCoffreBoite(section));
+        boites.Ajouter(CreerLigneBoite(p, contexte));
+    }
 }

@@ -26,7 +26,8 @@ std::array<std::string, NbColonnesBoite> ColonnesBoite(const ParametresBoite& p)
 // ColonnesBoite et de ReglerBoite) ; la ligne doit avoir sa fiche.
 ParametresBoite ParametresDeLigne(const LigneBoite& ligne);
 
-// Règle le client (identifiant, serveur, mot de passe, port, TLS) et la fiche de la boîte.
+// Règle le client (identifiant, serveur, mot de passe, port, TLS implicite ou STLS) et la fiche
+// de la boîte.
 void ReglerBoite(structBoite& boite, const ParametresBoite& p, const QSslConfiguration* contexteSsl);
 
 // La ligne d'une boîte et sa fiche, client et minuteur compris ; le minuteur est lancé

@@ -1,0 +1,137 @@
+// Autorisation par le navigateur contre le serveur d'autorisation d'essai : l'essai joue le
+// navigateur (il suit l'adresse d'autorisation puis la redirection vers la boucle locale). Un
+// serveur qui refuse, redirige ailleurs, rend un « state » faux, une réponse de jeton illisible,
+// démesurée ou jamais finie donne un message clair, sans jetons et sans rouvrir le navigateur.
+#include "Attendre.h"
+#include "ServeursTest.h"
+#include "donnees/Chaines.h"
+#include "moteur/oauth/FluxAutorisation.h"
+#include "moteur/oauth/RequeteJeton.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+constexpr const char* kClient = "tessaron-essai";
+
+// Le navigateur : suit l'adresse d'autorisation puis, sans attendre, la redirection reçue.
+class Navigateur {
+public:
+    bool ouvrir(const QUrl& adresse) {
+        ++ouvertures;
+        premiere = adresse;
+        suivre(adresse, 3);
+        return true;
+    }
+    int ouvertures = 0;
+    QUrl premiere;
+
+private:
+    void suivre(const QUrl& adresse, int restantes) {
+        QNetworkRequest requete(adresse);
+        requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reponse = reseau_.get(requete);
+        QObject::connect(reponse, &QNetworkReply::finished, reponse, [this, reponse, restantes] {
+            const QByteArray suivante = reponse->rawHeader("Location");
+            reponse->deleteLater();
+            if (!suivante.isEmpty() && restantes > 0)
+                suivre(QUrl(QString::fromLatin1(suivante)), restantes - 1);
+        });
+    }
+    QNetworkAccessManager reseau_;
+};
+
+struct Issue {
+    ResultatAutorisation resultat;
+    int fins = 0;
+};
+
+class FluxAutorisationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ServeursTest::OAuthDisponible()) GTEST_SKIP() << "serveurs OAuth 2.0 d'essai absents";
+    }
+    void TearDown() override {
+        if (!IsSkipped()) ServeursTest::CommandeAutorisation("mode?valeur=normal");
+    }
+
+    // Déroule un flux pour ce compte jusqu'à sa fin (ou l'échéance de l'essai).
+    Issue derouler(const std::string& compte, int delaiNavigateur = 30, int delaiJeton = 10,
+                   const std::string& client = kClient) {
+        AdressesOAuth adresses;
+        adresses.Autorisation = ServeursTest::AdresseAutorisation() + "/authorize";
+        adresses.Jeton = ServeursTest::AdresseAutorisation() + "/token";
+        adresses.Portees = "mail";
+        adresses.Client = client;
+        FluxAutorisation flux(adresses, compte, DemandeJetonHttp(delaiJeton));
+        flux.DelaiSecondes = delaiNavigateur;
+        flux.OuvrirNavigateur = [this](const QUrl& adresse) { return navigateur_.ouvrir(adresse); };
+        Issue issue;
+        flux.SurFin = [&issue](const ResultatAutorisation& r) {
+            issue.resultat = r;
+            ++issue.fins;
+        };
+        flux.Lancer();
+        EXPECT_TRUE(Attendre([&issue] { return issue.fins > 0; }, 60'000));
+        EXPECT_FALSE(flux.EnCours());
+        return issue;
+    }
+
+    Navigateur navigateur_;
+};
+
+} // namespace
+
+TEST_F(FluxAutorisationTest, AutorisationObtenue) {
+    const std::string compte = ServeursTest::CompteOAuth(10);
+    const int avant = ServeursTest::RequetesJeton(compte, "authorization_code"); // journal du serveur
+    const Issue issue = derouler(compte);
+    ASSERT_TRUE(issue.resultat.Reussi) << issue.resultat.Erreur;
+    EXPECT_EQ(issue.fins, 1);
+    EXPECT_EQ(navigateur_.ouvertures, 1);
+    EXPECT_FALSE(issue.resultat.Jetons.acces.empty());
+    EXPECT_FALSE(issue.resultat.Jetons.rafraichissement.empty());
+    EXPECT_EQ(issue.resultat.Jetons.compte, compte);
+    const QUrlQuery demande(navigateur_.premiere);
+    EXPECT_EQ(demande.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
+    EXPECT_TRUE(demande.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)
+                    .startsWith(QStringLiteral("http://127.0.0.1:")));
+    EXPECT_EQ(ServeursTest::RequetesJeton(compte, "authorization_code"), avant + 1);
+}
+
+TEST_F(FluxAutorisationTest, ServeurHostile) {
+    const struct {
+        const char* mode;
+        std::string debutErreur;
+    } cas[] = {
+        {"erreur", Chaine(90992) + "access_denied"},
+        {"state", Chaine(90993)},
+        {"autreport", Chaine(90994)},
+        {"nonjson", Chaine(90995) + Chaine(90987)},
+        {"enorme", Chaine(90995) + Chaine(90988)},
+        {"muet", Chaine(90995) + Chaine(90989)},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(ServeursTest::CommandeAutorisation(std::string("mode?valeur=") + c.mode));
+        navigateur_.ouvertures = 0;
+        const Issue issue = derouler(ServeursTest::CompteOAuth(11), 3, 2);
+        EXPECT_FALSE(issue.resultat.Reussi);
+        EXPECT_EQ(issue.resultat.Erreur.rfind(c.debutErreur, 0), 0u) << issue.resultat.Erreur;
+        EXPECT_TRUE(issue.resultat.Jetons.rafraichissement.empty());
+        EXPECT_EQ(issue.fins, 1);
+        EXPECT_EQ(navigateur_.ouvertures, 1);
+    }
+}
+
+// Sans identifiant de client, le navigateur ne s'ouvre pas.
+TEST_F(FluxAutorisationTest, IdentifiantDeClientManquant) {
+    const Issue issue = derouler(ServeursTest::CompteOAuth(12), 30, 10, "");
+    EXPECT_FALSE(issue.resultat.Reussi);
+    EXPECT_EQ(issue.resultat.Erreur, Chaine(90997));
+    EXPECT_EQ(navigateur_.ouvertures, 0);
+}
