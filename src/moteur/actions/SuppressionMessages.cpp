@@ -4,6 +4,7 @@
 #include "donnees/Chaines.h"
 #include "donnees/Historique.h"
 #include "moteur/pop3/ClientPop3.h"
+#include "moteur/pop3/ConnexionBoite.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -204,14 +205,8 @@ bool Suppression::ouvrirSession(SessionBoite& session) {
         return false;
     }
     const std::string boite = label(client.data());
-    const structBoite* fiche = contexte_.boites.BoiteDeLigne(contexte_.boites.LigneDeClient(client.data()));
     contexte_.ui.EcrireStatut(0, Chaine(1011) + boite + "...");
-    if (fiche && fiche->Apop) {
-        if (client->ConnectSync() && client) client->ApopSync();
-    } else {
-        client->OpenSync();
-    }
-    if (client && client->Connected()) {
+    if (ConnecterBoite(contexte_, client)) {
         session.Etat = EtatSession::Ouverte;
         contexte_.ui.EcrireStatut(0, Chaine(1014) + boite);
         return true;

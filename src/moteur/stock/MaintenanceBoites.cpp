@@ -50,6 +50,7 @@ void MaintenanceBoites::CreerBoite(const ParametresBoite& valeurs) {
         ini_.EcrireBooleen(s, "Pop3Demar", p.Demarrage);
         ini_.EcrireBooleen(s, "Pop3APOP", p.Apop);
         ini_.EcrireBooleen(s, "Pop3SSL", p.Ssl);
+        EcrireConnexionBoite(ini_, s, p, contexte_.etat.MotDePasseDemarrage);
         ini_.EcrireEntier(s, "Pop3Port", p.Port);
         ini_.EcrireTexte(s, "AuthServId", p.AuthServId);
         if (!lot.Terminer()) contexte_.ui.EcrireStatut(0, Chaine(90002) + s);
@@ -96,6 +97,7 @@ void MaintenanceBoites::ecrireSection(const ParametresBoite& p) {
     ini_.EcrireBooleen(s, "Pop3Demar", p.Demarrage);
     ini_.EcrireBooleen(s, "Pop3APOP", p.Apop);
     ini_.EcrireBooleen(s, "Pop3SSL", p.Ssl);
+    EcrireConnexionBoite(ini_, s, p, contexte_.etat.MotDePasseDemarrage);
     ini_.EcrireEntier(s, "Pop3Port", p.Port);
     ini_.EcrireBooleen(s, "AppliqueRejets", p.AppliqueRejets);
     ini_.EcrireTexte(s, "DestUnique", p.DestUnique);
