@@ -4,8 +4,8 @@
 #include "donnees/Chaines.h"
 #include "donnees/MotDePasse.h"
 #include "donnees/ParametresBoite.h"
-#include "moteur/stock/MaintenanceBoites.h"
 #include "moteur/pop3/ClientPop3.h"
+#include "moteur/stock/MaintenanceBoites.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,7 +49,8 @@ protected:
 
     std::vector<std::string> labels() const {
         std::vector<std::string> l;
-        for (int i = 0; i < boites_->Nombre(); ++i) l.push_back(boites_->Ligne(i).Caption());
+        for (int i = 0; i < boites_->Nombre(); ++i)
+            l.push_back(boites_->Ligne(i).Caption());
         return l;
     }
 
@@ -96,6 +97,51 @@ TEST_F(MaintenanceBoitesTest, CreationSurvitAuRedemarrage) {
     EXPECT_EQ(boites_->Ligne(1).Icone, kIconeBoiteNonFiltree);
 }
 
+// Le chiffrement par STLS et la connexion par jeton, posés à la création puis changés par une
+// modification, se retrouvent au redémarrage.
+TEST_F(MaintenanceBoitesTest, StlsEtJetonSurviventAuRedemarrage) {
+    ParametresBoite stls = boite("Stls");
+    stls.Stls = true;
+    stls.Port = 110;
+    ParametresBoite jeton = boite("Jeton");
+    jeton.OAuth.Actif = true;
+    jeton.OAuth.Fournisseur = "perso";
+    jeton.OAuth.Client = "client-essai";
+    jeton.OAuth.Autorisation = "https://autorisation.test/auth";
+    jeton.OAuth.Jeton = "https://autorisation.test/jeton";
+    jeton.OAuth.Portees = "pop";
+    maintenance_->CreerBoite(stls);
+    maintenance_->CreerBoite(jeton);
+
+    demarrer();
+    ASSERT_EQ(labels(), (std::vector<std::string>{"Stls", "Jeton"}));
+    const ClientPop3& c0 = *boites_->BoiteDeLigne(0)->Client;
+    EXPECT_TRUE(c0.Stls);
+    EXPECT_FALSE(c0.SslImplicite);
+    EXPECT_EQ(c0.Port, "110");
+    EXPECT_FALSE(c0.OAuth.Actif);
+    const ClientPop3& c1 = *boites_->BoiteDeLigne(1)->Client;
+    EXPECT_FALSE(c1.Stls);
+    EXPECT_TRUE(c1.OAuth.Actif);
+    EXPECT_EQ(c1.OAuth.Fournisseur, "perso");
+    EXPECT_EQ(c1.OAuth.Client, "client-essai");
+    EXPECT_EQ(c1.OAuth.Autorisation, "https://autorisation.test/auth");
+    EXPECT_EQ(c1.OAuth.Jeton, "https://autorisation.test/jeton");
+    EXPECT_EQ(c1.OAuth.Portees, "pop");
+
+    // Modification : STLS retiré d'une boîte, ajouté à l'autre qui revient au mot de passe.
+    ParametresBoite sansStls = stls;
+    sansStls.Stls = false;
+    ParametresBoite motDePasse = boite("Jeton");
+    motDePasse.Stls = true;
+    maintenance_->ModifierBoite(0, "Stls", sansStls);
+    maintenance_->ModifierBoite(1, "Jeton", motDePasse);
+    demarrer();
+    EXPECT_FALSE(boites_->BoiteDeLigne(0)->Client->Stls);
+    EXPECT_TRUE(boites_->BoiteDeLigne(1)->Client->Stls);
+    EXPECT_FALSE(boites_->BoiteDeLigne(1)->Client->OAuth.Actif);
+}
+
 TEST_F(MaintenanceBoitesTest, MotDePasseMasqueQuandLaProtectionEstActive) {
     etat_->MotDePasseDemarrage = "cle";
     maintenance_->CreerBoite(boite("Protegee"));
@@ -110,7 +156,8 @@ TEST_F(MaintenanceBoitesTest, MotsDePasseAuxOctetsDifficilesSurviventAuRedemarra
     // Premier octet b d'un mot de passe de 8 octets : (b XOR 0x80) - 8 donne la cible.
     const auto premier = [](char cible) { return static_cast<char>(((cible + 8) & 0xFF) ^ 0x80); };
     std::vector<std::string> passes;
-    for (const char cible : {'\r', '\n', '\0', '.'}) passes.push_back(premier(cible) + std::string("mdp-xyz"));
+    for (const char cible : {'\r', '\n', '\0', '.'})
+        passes.push_back(premier(cible) + std::string("mdp-xyz"));
     for (const std::string& protection : {std::string(), std::string("Cle-Sol9")}) {
         etat_->MotDePasseDemarrage = protection;
         for (std::size_t i = 0; i < passes.size(); ++i) {
@@ -128,9 +175,11 @@ TEST_F(MaintenanceBoitesTest, MotsDePasseAuxOctetsDifficilesSurviventAuRedemarra
         for (std::size_t i = 0; i < passes.size(); ++i) {
             const ParametresBoite relue = LireParametresBoite(FichierIni(chemin_), "P" + std::to_string(i),
                                                               protection.empty() ? nullptr : &protection);
-            EXPECT_EQ(relue.PasseClair, passes[i]) << "boîte " << i << ", protection « " << protection << " »";
+            EXPECT_EQ(relue.PasseClair, passes[i])
+                << "boîte " << i << ", protection « " << protection << " »";
         }
-        for (int i = boites_->Nombre() - 1; i >= 0; --i) maintenance_->SupprimerBoite(i, boites_->Ligne(i).Caption());
+        for (int i = boites_->Nombre() - 1; i >= 0; --i)
+            maintenance_->SupprimerBoite(i, boites_->Ligne(i).Caption());
     }
 }
 
@@ -152,8 +201,9 @@ TEST_F(MaintenanceBoitesTest, ModificationSansRenommage) {
 }
 
 TEST_F(MaintenanceBoitesTest, RenommageGardeLIntervalleEtEnregistreLesDeplacements) {
-    for (const char* l : {"A", "B", "C"}) maintenance_->CreerBoite(boite(l));
-    maintenance_->DescendreBoite(0);  // B A C, non enregistré
+    for (const char* l : {"A", "B", "C"})
+        maintenance_->CreerBoite(boite(l));
+    maintenance_->DescendreBoite(0); // B A C, non enregistré
     EXPECT_TRUE(ui_.boutonOrdreActif);
     EXPECT_EQ(labels(), (std::vector<std::string>{"B", "A", "C"}));
 
@@ -168,7 +218,8 @@ TEST_F(MaintenanceBoitesTest, RenommageGardeLIntervalleEtEnregistreLesDeplacemen
 }
 
 TEST_F(MaintenanceBoitesTest, DeplacementsAuxBordsEtOrdreEnregistreSurDemande) {
-    for (const char* l : {"A", "B"}) maintenance_->CreerBoite(boite(l));
+    for (const char* l : {"A", "B"})
+        maintenance_->CreerBoite(boite(l));
     ui_.boutonOrdreActif = false;
     maintenance_->MonterBoite(0);
     EXPECT_EQ(labels(), (std::vector<std::string>{"A", "B"}));
@@ -192,7 +243,8 @@ TEST_F(MaintenanceBoitesTest, DeplacementsAuxBordsEtOrdreEnregistreSurDemande) {
 }
 
 TEST_F(MaintenanceBoitesTest, SuppressionEtBoiteQuiADesMessages) {
-    for (const char* l : {"A", "B"}) maintenance_->CreerBoite(boite(l));
+    for (const char* l : {"A", "B"})
+        maintenance_->CreerBoite(boite(l));
     LigneMessage message;
     message.Client = boites_->BoiteDeLigne(1)->Client;
     messages_->Ajouter(message);
@@ -211,10 +263,12 @@ TEST(LibelleBoite, NomsRefuses) {
     const struct {
         const char* libelle;
         bool refuse;
-    } cas[] = {{"Perso", false},  {"Boîte pro", false}, {"", true},        {"a]b", true},     {"[a", true},
-               {";a", true},      {"tessaron", true},   {"JOKERPERSO", true}, {"a\nb", true}, {" a", true},
-               {"a ", true},      {"a[b", true},        {"a\tb", true},       {"a=b", false},  {"Pro;perso", false}};
-    for (const auto& c : cas) EXPECT_EQ(!RefusLibelleBoite(c.libelle).empty(), c.refuse) << c.libelle;
+    } cas[] = {{"Perso", false}, {"Boîte pro", false}, {"", true},          {"a]b", true},
+               {"[a", true},     {";a", true},         {"tessaron", true},  {"JOKERPERSO", true},
+               {"a\nb", true},   {" a", true},         {"a ", true},        {"a[b", true},
+               {"a\tb", true},   {"a=b", false},       {"Pro;perso", false}};
+    for (const auto& c : cas)
+        EXPECT_EQ(!RefusLibelleBoite(c.libelle).empty(), c.refuse) << c.libelle;
 }
 
 } // namespace
