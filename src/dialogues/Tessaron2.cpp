@@ -149,8 +149,9 @@ void TForm2::construireChamps(QGridLayout* grille) {
     grille->addLayout(connexion, rang++, 1, 1, 2);
 
     CheckBox1 = new QCheckBox(QStringLiteral("Interroger au &Démarrage"), this);
-    CheckBox1->setToolTip(QStringLiteral("Interroge cette boîte si le paramètre global \"Recenser les boîtes au "
-                                         "lancement\" est coché"));
+    CheckBox1->setToolTip(
+        QStringLiteral("Interroge cette boîte si le paramètre global \"Recenser les boîtes au "
+                       "lancement\" est coché"));
     CheckBoxAppliqueRejets = new QCheckBox(QStringLiteral("Appliquer les &Rejets"), this);
     CheckBoxAppliqueRejets->setToolTip(QStringLiteral("Les filtres de rejet s'appliquent à cette boîte"));
     IconeFiltre = new QLabel(this);
@@ -165,7 +166,8 @@ void TForm2::construireChamps(QGridLayout* grille) {
 }
 
 void TForm2::construireAvance() {
-    GroupBox2 = new QGroupBox(QStringLiteral("Pour les messages à destination de cette &boîte uniquement"), this);
+    GroupBox2 =
+        new QGroupBox(QStringLiteral("Pour les messages à destination de cette &boîte uniquement"), this);
     GroupBox2->setAutoFillBackground(true);
     QPalette jaune = GroupBox2->palette();
     jaune.setColor(QPalette::Window, QColor(255, 255, 225));
@@ -186,7 +188,8 @@ void TForm2::construireAvance() {
     BitBtn1->setToolTip(QStringLiteral("Ajouter à la liste l'adresse ci-dessus"));
     BitBtn1->setEnabled(false);
     connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
-    grille->addWidget(etiquette(QStringLiteral("&Adresse à ajouter à la liste"), EditAdresseExcl, GroupBox2), 1, 0);
+    grille->addWidget(etiquette(QStringLiteral("&Adresse à ajouter à la liste"), EditAdresseExcl, GroupBox2),
+                      1, 0);
     grille->addWidget(EditAdresseExcl, 1, 1);
     grille->addWidget(BitBtn1, 1, 2);
 
@@ -200,25 +203,29 @@ void TForm2::construireAvance() {
     BitBtn2->setToolTip(QStringLiteral("Supprimer de la liste la ligne sélectionnée"));
     BitBtn2->setEnabled(false);
     connect(BitBtn2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
-    grille->addWidget(etiquette(QStringLiteral("&Destinataires autorisés"), ListBoxAdresseExcl, GroupBox2), 2, 0,
-                      Qt::AlignTop);
+    grille->addWidget(etiquette(QStringLiteral("&Destinataires autorisés"), ListBoxAdresseExcl, GroupBox2), 2,
+                      0, Qt::AlignTop);
     grille->addWidget(ListBoxAdresseExcl, 2, 1);
     grille->addWidget(BitBtn2, 2, 2, Qt::AlignTop);
 
     ComboBoxTypeRej = new QComboBox(GroupBox2);
     ComboBoxTypeRej->addItems({QStringLiteral("Rejeter d'office"), QStringLiteral("Détruire au bout de 30s"),
                                QStringLiteral("Garder au bout de 30s")});
-    grille->addWidget(etiquette(QStringLiteral("&Pour les autres destinataires (n'appartenant pas à la liste) :"),
-                                ComboBoxTypeRej, GroupBox2),
-                      3, 0, 1, 3);
+    grille->addWidget(
+        etiquette(QStringLiteral("&Pour les autres destinataires (n'appartenant pas à la liste) :"),
+                  ComboBoxTypeRej, GroupBox2),
+        3, 0, 1, 3);
     grille->addWidget(ComboBoxTypeRej, 4, 0, 1, 3);
 
     Panel2 = groupeCouleur(QStringLiteral("Apparaîtra en bleu dans l'historique"), Qt::blue, GroupBox2);
-    CheckBoxExcl1 = new QCheckBox(QStringLiteral("dès &qu'une autre adresse que les miennes est trouvée"), Panel2);
+    CheckBoxExcl1 =
+        new QCheckBox(QStringLiteral("dès &qu'une autre adresse que les miennes est trouvée"), Panel2);
     RB1MemeDomaine = new QRadioButton(QStringLiteral("Pour le domaine"), Panel2);
     RB1AutreDomaine = new QRadioButton(QStringLiteral("Quel que soit le domaine"), Panel2);
-    Panel3 = groupeCouleur(QStringLiteral("Apparaîtra en vert dans l'historique"), QColor(0, 128, 0), GroupBox2);
-    CheckBoxExcl2 = new QCheckBox(QStringLiteral("si aucune de mes adresses n'est trouvée (copie cac&hée)"), Panel3);
+    Panel3 =
+        groupeCouleur(QStringLiteral("Apparaîtra en vert dans l'historique"), QColor(0, 128, 0), GroupBox2);
+    CheckBoxExcl2 =
+        new QCheckBox(QStringLiteral("si aucune de mes adresses n'est trouvée (copie cac&hée)"), Panel3);
     RB2MemeDomaine = new QRadioButton(QStringLiteral("Pour le domaine"), Panel3);
     RB2AutreDomaine = new QRadioButton(QStringLiteral("Quel que soit le domaine"), Panel3);
     const std::pair<QGroupBox*, std::array<QWidget*, 3>> panneaux[] = {
@@ -281,7 +288,8 @@ void TForm2::PreparerCreation() {
     setWindowTitle(ChaineQ(1039));
     BtnOk->setText(ChaineQ(1040));
     rendreModifiable(true);
-    for (QLineEdit* zone : {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, EditDomaine, EditAdresseExcl, EditAuthServId})
+    for (QLineEdit* zone :
+         {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, EditDomaine, EditAdresseExcl, EditAuthServId})
         zone->clear();
     Edit5->setText(QStringLiteral("300"));
     CheckBox1->setChecked(true);
@@ -400,9 +408,17 @@ void TForm2::basculerAvance(bool montrer) {
     GroupeAuthentification->setVisible(montrer);
     BtnAvance->setText(ChaineQ(montrer ? 2013 : 2012));
     avanceSuivant_ = !montrer;
+    ajusterHauteur();
+}
+
+// Hauteur de la fenêtre selon la partie avancée, agrandie quand les champs montrés (connexion
+// par jeton comprise) demandent plus de place.
+void TForm2::ajusterHauteur() {
+    if (!layout() || !GroupBox2) return; // fenêtre encore en construction
     layout()->activate();
-    const int hauteur = std::max(montrer ? kHauteurAvancee : kHauteurSimple, layout()->minimumSize().height());
-    setFixedHeight(hauteur);
+    const int minimum = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                      : layout()->minimumSize().height();
+    setFixedHeight(std::max(AvanceVisible() ? kHauteurAvancee : kHauteurSimple, minimum));
 }
 
 bool TForm2::AvanceVisible() const {
@@ -495,7 +511,8 @@ void TForm2::CheckBoxStlsClick() {
 bool TForm2::eventFilter(QObject* objet, QEvent* evenement) {
     if (evenement->type() != QEvent::KeyPress) return QDialog::eventFilter(objet, evenement);
     const auto* touche = static_cast<QKeyEvent*>(evenement);
-    if (objet == EditLibelleBoite && (touche->text() == QStringLiteral("[") || touche->text() == QStringLiteral("]"))) {
+    if (objet == EditLibelleBoite &&
+        (touche->text() == QStringLiteral("[") || touche->text() == QStringLiteral("]"))) {
         QApplication::beep();
         return true;
     }
@@ -545,8 +562,9 @@ void TForm2::BtnOkClick() {
     if (!verifier()) return;
     ParametresBoite valeurs = Valeurs();
     garderJetonOAuth(valeurs);
-    const bool fait = mode_ == ModeEditionBoite::Creation ? (!SurCreer || SurCreer(valeurs))
-                                                          : (!SurModifier || SurModifier(libelleOuverture_, valeurs));
+    const bool fait = mode_ == ModeEditionBoite::Creation
+                          ? (!SurCreer || SurCreer(valeurs))
+                          : (!SurModifier || SurModifier(libelleOuverture_, valeurs));
     if (fait) accept();
 }
 
@@ -608,7 +626,8 @@ bool TForm2::verifierDestinataires() {
     const bool liste = ListBoxAdresseExcl->count() > 0;
     if (domaine && !liste) return refuser(2017, 1076, EditAdresseExcl);
     if (!domaine && liste) return refuser(2016, 1076, EditDomaine);
-    const std::string refus = RefusSaisie(EditDomaine->text(), QStringLiteral("Domaine"), QStringLiteral(", @"));
+    const std::string refus =
+        RefusSaisie(EditDomaine->text(), QStringLiteral("Domaine"), QStringLiteral(", @"));
     if (!refus.empty()) return refuserTexte(refus, EditDomaine, 1076);
     return true;
 }

@@ -150,6 +150,7 @@ private:
     void remplir(const ParametresBoite& p, bool recenseDemar, bool modifiable);
     void rendreModifiable(bool modifiable);
     void basculerAvance(bool montrer);
+    void ajusterHauteur();
     void domaineChange();
     void adresseChange();
     void activerRegles();

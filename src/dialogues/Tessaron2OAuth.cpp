@@ -87,6 +87,7 @@ void TForm2::afficherOAuth() {
             element->widget()->setVisible(oauth && (!adresse || perso));
         }
     }
+    ajusterHauteur();
     // En lecture seule (suppression), le groupe est désactivé : rien n'est réactivé ici.
     if (GroupeOAuth->isEnabled()) {
         Edit3->setEnabled(!oauth);
