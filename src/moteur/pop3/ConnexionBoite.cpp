@@ -39,3 +39,9 @@ bool ConnecterBoite(ContexteMoteur& contexte, const QPointer<ClientPop3>& client
     }
     return client && client->Connected();
 }
+
+std::string JetonGardeDansFichier(const ClientPop3& client) {
+    if (!client.OAuth.RafraichissementDansFichier) return {};
+    if (client.Jetons && !client.Jetons->Rafraichissement().empty()) return client.Jetons->Rafraichissement();
+    return client.OAuth.Rafraichissement;
+}
