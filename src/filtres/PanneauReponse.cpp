@@ -452,8 +452,8 @@ void PanneauReponse::lancerEssai(const std::string& destinataire) {
     CurseurAttente curseur;
     bool reussi = p.SMTPOAuth.Actif ? ouvrirParJeton(client) : client.OpenSync();
     if (!garde) return;
-    // Sans jeton, rien n'a été demandé au serveur : la raison tient lieu de réponse.
-    const bool sansReponse = client.LastResponse.empty() && p.SMTPOAuth.Actif;
+    // Une ouverture par jeton qui échoue se dit par sa raison (jeton refusé, autorisation perdue).
+    const bool sansReponse = !reussi && p.SMTPOAuth.Actif;
     montrerReponse(sansReponse ? client.ErrorMessage : client.LastResponse);
     if (reussi) {
         reussi =
@@ -466,12 +466,11 @@ void PanneauReponse::lancerEssai(const std::string& destinataire) {
     if (garde) avertir(reussi ? ChaineQ(90705) : ChaineQ(90213));
 }
 
-// Session authentifiée par jeton d'accès OAuth 2.0 : jeton de rafraîchissement du service de
-// secrets (ou du fichier, à défaut), jeton d'accès obtenu pour cet essai.
+// Session authentifiée par jeton d'accès OAuth 2.0, avec les jetons des réponses SMTP (le jeton
+// d'accès obtenu ici sert aussi aux réponses suivantes).
 bool PanneauReponse::ouvrirParJeton(ClientSmtp& client) {
-    ReglagesOAuth reglages = etat_.Parametres.SMTPOAuth;
-    RetrouverRafraichissement(reglages, EntreeCoffreSmtp());
-    const std::shared_ptr<JetonsOAuth> jetons = CreerJetonsOAuth(reglages, DelaiSmtp);
+    // Tenus pendant les attentes : un enregistrement des réglages peut les remplacer entre-temps.
+    const std::shared_ptr<JetonsOAuth> jetons = JetonsSmtp(etat_, DelaiSmtp);
     return OuvrirSmtpOAuth(client, *jetons);
 }
 

@@ -71,7 +71,7 @@ private slots:
         QVERIFY(ServeursTest::CommandeAutorisation("revoquer?compte=" + compte));
         m.panneau->BtnTesterClick();
         QCOMPARE(m.messages, QStringList{ChaineQ(90213)});
-        QCOMPARE(m.panneau->ZoneReponseServeur->toPlainText(), ChaineQ(90985));
+        QCOMPARE(m.panneau->ZoneReponseServeur->toPlainText(), ChaineQ(91021));
     }
 };
 

@@ -9,10 +9,12 @@
 
 #include <QPointer>
 #include <QSslConfiguration>
+#include <memory>
 #include <string>
 #include <vector>
 
 class ClientPop3;
+class JetonsOAuth;
 
 inline constexpr const char* kVersionProgramme = "Tessaron V 3.9.1.11";
 
@@ -64,4 +66,7 @@ struct EtatProgramme {
     int PortReponseSmtp = 0; // port SMTP des réponses ; 0 : celui des réglages (25 ou 587)
     // Contexte TLS partagé par tous les clients (autorités de confiance).
     QSslConfiguration ContexteSsl;
+    // Jetons OAuth 2.0 des réponses SMTP, gardés d'un envoi à l'autre (le jeton d'accès reste
+    // valable) ; nul tant qu'aucun envoi par jeton n'a eu lieu ou après un changement des réglages.
+    std::shared_ptr<JetonsOAuth> JetonsSmtp;
 };
