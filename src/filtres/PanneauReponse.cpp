@@ -208,6 +208,7 @@ QWidget* PanneauReponse::construireSmtp() {
     ChampMotDePasse->setEchoMode(QLineEdit::Password);
     ChampMotDePasse->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     g->addWidget(ChampMotDePasse, 3, 1, 1, 3);
+    construireOAuth(g, 4);
     g->setColumnStretch(1, 1);
     return groupe;
 }
@@ -301,6 +302,7 @@ void PanneauReponse::Charger() {
     CaseRepondreAuthentifies->setChecked(p.RepondreAuthentifies);
     CheckBoxAuthClick(p.SMTPAuth);
     publierChamps();
+    chargerOAuth();
 }
 
 void PanneauReponse::publierTexte() {
@@ -334,7 +336,8 @@ void PanneauReponse::ComboPortChange(int index) {
 }
 
 bool PanneauReponse::RegleDuPort() {
-    if (ListePort->currentIndex() != 1 || !ChampMotDePasse->text().isEmpty()) return true;
+    // Par OAuth 2.0, le jeton tient lieu de mot de passe.
+    if (ListePort->currentIndex() != 1 || !ChampMotDePasse->text().isEmpty() || oauthChoisi()) return true;
     avertir(ChaineQ(90700));
     ChampMotDePasse->setFocus();
     return false;
@@ -355,7 +358,7 @@ void PanneauReponse::BtnAideClick() {
 
 void PanneauReponse::BtnEnregistrerClick() {
     if (Journal) Journal(4402, "BtnEnregistrerClick");
-    if (!RegleDuPort() || !champsEnregistrables()) return;
+    if (!RegleDuPort() || !champsEnregistrables() || !verifierOAuth()) return;
     ecrireChamps();
 }
 
@@ -394,6 +397,8 @@ bool PanneauReponse::champsEnregistrables() {
 // l'authentification et le choix des expéditeurs authentifiés, en une seule écriture.
 void PanneauReponse::ecrireChamps() {
     const std::string section = kSectionGlobale;
+    // Le service de secrets d'abord : son attente ne doit pas tomber dans le lot d'écritures.
+    if (nouveauJeton_ && oauthChoisi()) garderJetonOAuth();
     LotEcritures lot(ini_);
     const bool texteModifie = ChampTexte->document()->isModified();
     if (texteModifie) EcrireMultiLigne(ini_, section, "SpamTexte", versCp1252(texteAvecCrLf(ChampTexte)));
@@ -408,6 +413,7 @@ void PanneauReponse::ecrireChamps() {
     ini_.EcrireEntier(section, "PortSMTP", ListePort->currentIndex());
     ini_.EcrireBooleen(section, "SMTPAuth", CaseAuthentification->isChecked());
     ini_.EcrireBooleen(section, "RepondreAuthentifies", CaseRepondreAuthentifies->isChecked());
+    ecrireOAuth();
     if (!lot.Terminer()) {
         // Les changements restent à écrire au prochain enregistrement.
         avertir(ChaineQ(90003) + ini_.chemin());
@@ -416,6 +422,9 @@ void PanneauReponse::ecrireChamps() {
     if (texteModifie) ChampTexte->document()->setModified(false);
     for (QLineEdit* champ : {ChampServeur, ChampIdentifiant, ChampExpediteur, ChampMotDePasse})
         champ->setModified(false);
+    oauthEnregistre_ = etat_.Parametres.SMTPOAuth;
+    if (oauthChoisi()) nouveauJeton_ = false;
+    afficherOAuth();
 }
 
 void PanneauReponse::BtnTesterClick() {

@@ -8,6 +8,7 @@
 #include "moteur/filtrage/IndexFiltres.h"
 
 #include <QPointer>
+#include <QString>
 #include <QSslConfiguration>
 #include <memory>
 #include <string>
@@ -69,4 +70,10 @@ struct EtatProgramme {
     // Jetons OAuth 2.0 des réponses SMTP, gardés d'un envoi à l'autre (le jeton d'accès reste
     // valable) ; nul tant qu'aucun envoi par jeton n'a eu lieu ou après un changement des réglages.
     std::shared_ptr<JetonsOAuth> JetonsSmtp;
+    // L'absence de service de secrets (jeton gardé dans le fichier) a été signalée : elle ne
+    // l'est qu'une fois par exécution.
+    bool RepliSecretsSignale = false;
+    // Chemin du fichier de paramètres, où un jeton de rafraîchissement remplacé par le serveur
+    // est gardé faute de service de secrets ; vide : il n'est gardé qu'en mémoire.
+    QString CheminParametres;
 };

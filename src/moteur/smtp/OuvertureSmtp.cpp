@@ -23,7 +23,8 @@ bool OuvrirSmtpOAuth(ClientSmtp& client, JetonsOAuth& jetons) {
 std::shared_ptr<JetonsOAuth> JetonsSmtp(EtatProgramme& etat, int delaiSecondes) {
     if (!etat.JetonsSmtp) {
         ReglagesOAuth reglages = etat.Parametres.SMTPOAuth;
-        RetrouverRafraichissement(reglages, EntreeCoffreSmtp());
+        // Un jeton déjà en mémoire (autorisation du panneau pas encore enregistrée) l'emporte.
+        if (reglages.Rafraichissement.empty()) RetrouverRafraichissement(reglages, EntreeCoffreSmtp());
         etat.JetonsSmtp = CreerJetonsOAuth(reglages, delaiSecondes);
     }
     return etat.JetonsSmtp;
