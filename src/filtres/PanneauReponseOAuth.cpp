@@ -11,6 +11,7 @@
 #include "moteur/oauth/FluxAutorisation.h"
 #include "moteur/oauth/JetonsOAuth.h"
 #include "moteur/oauth/RequeteJeton.h"
+#include "moteur/smtp/OuvertureSmtp.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -224,8 +225,8 @@ void PanneauReponse::finAutorisation(const ResultatAutorisation& resultat) {
     ReglagesOAuth& vivants = etat_.Parametres.SMTPOAuth;
     vivants.Rafraichissement = resultat.Jetons.rafraichissement;
     vivants.RafraichissementDansFichier = false;
-    etat_.JetonsSmtp = CreerJetonsOAuth(vivants, kDelaiJeton);
-    etat_.JetonsSmtp->Recevoir(resultat.Jetons);
+    etat_.JetonsSmtp.reset();
+    JetonsSmtp(etat_, kDelaiJeton)->Recevoir(resultat.Jetons);
     nouveauJeton_ = true;
     compteOAuth_ = resultat.Jetons.compte;
     if (ChampIdentifiant->text().isEmpty() && !compteOAuth_.empty())

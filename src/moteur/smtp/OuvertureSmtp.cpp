@@ -3,6 +3,7 @@
 #include "donnees/Chaines.h"
 #include "moteur/contexte/EtatProgramme.h"
 #include "moteur/oauth/CoffreJetons.h"
+#include "moteur/oauth/JetonRemplace.h"
 #include "moteur/oauth/JetonsOAuth.h"
 #include "moteur/oauth/RequeteJeton.h"
 
@@ -26,6 +27,12 @@ std::shared_ptr<JetonsOAuth> JetonsSmtp(EtatProgramme& etat, int delaiSecondes) 
         // Un jeton déjà en mémoire (autorisation du panneau pas encore enregistrée) l'emporte.
         if (reglages.Rafraichissement.empty()) RetrouverRafraichissement(reglages, EntreeCoffreSmtp());
         etat.JetonsSmtp = CreerJetonsOAuth(reglages, delaiSecondes);
+        // Un jeton de rafraîchissement remplacé par le serveur est gardé comme le précédent (le
+        // fichier n'en a qu'une forme brouillée, sans masque, comme le mot de passe SMTP).
+        etat.JetonsSmtp->SurNouveauRafraichissement = [&etat](const std::string& jeton) {
+            GarderJetonRemplace(etat.Parametres.SMTPOAuth, jeton,
+                                {etat.CheminParametres, kSectionGlobale, "SMTP", EntreeCoffreSmtp(), {}});
+        };
     }
     return etat.JetonsSmtp;
 }
