@@ -3,6 +3,7 @@
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "donnees/TypeRejet.h"
+#include "moteur/oauth/CoffreJetons.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QTimer>
@@ -80,6 +81,8 @@ bool MaintenanceBoites::ModifierBoite(int ligne, const std::string& libelleOrigi
     boite->Timer->setInterval(IntervalleMs(p.Intervalle));
     ReglerBoite(*boite, p, creation_.contexteSsl);
     if (p.Label != libelleOrigine) {
+        // Le jeton suit la boîte ; faute de service de secrets, il va au fichier avec la section.
+        RenommerJetonCoffre(boite->Client->OAuth, EntreeCoffreBoite(libelleOrigine), EntreeCoffreBoite(p.Label));
         contexte_.boites.ChangerColonne(ligne, 0, p.Label);
         SauverOrdreBoites(false);
     } else {
@@ -116,6 +119,7 @@ bool MaintenanceBoites::SupprimerBoite(int ligne, const std::string& libelleOrig
     structBoite* boite = contexte_.boites.BoiteDeLigne(ligne);
     if (!boite || BoiteOccupee(ligne)) return false;
     if (!ini_.EffacerSection(libelleOrigine)) contexte_.ui.EcrireStatut(0, Chaine(90002) + libelleOrigine);
+    OublierJetonCoffre(boite->Client->OAuth, EntreeCoffreBoite(libelleOrigine));
     std::erase(contexte_.etat.SectionsBoites, libelleOrigine);
     LigneBoite retiree = contexte_.boites.Retirer(ligne);
     // Détruits au retour à la boucle d'événements : un signal en cours peut encore les tenir.
