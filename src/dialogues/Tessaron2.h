@@ -118,6 +118,9 @@ public:
     // Garde le jeton de rafraîchissement obtenu (service de secrets, sinon repli dans le fichier :
     // faux) ; par défaut GarderRafraichissement. Appelé par OK après une nouvelle autorisation.
     std::function<bool(ReglagesOAuth& reglages, const std::string& entree)> GarderJeton;
+    // L'absence de service de secrets n'est dite qu'une fois par exécution : l'indicateur de
+    // l'état du programme (EtatProgramme::RepliSecretsSignale) ; nul : celui de la fenêtre.
+    bool* RepliSecretsSignale = nullptr;
 
 protected:
     void showEvent(QShowEvent* evenement) override;

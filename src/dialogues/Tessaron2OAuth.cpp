@@ -204,7 +204,8 @@ void TForm2::garderJetonOAuth(ParametresBoite& valeurs) {
     oauth_.RafraichissementDansFichier = valeurs.OAuth.RafraichissementDansFichier;
     nouveauJeton_ = false;
     afficherOAuth();
-    if (dansLeCoffre || repliSignale_) return;
-    repliSignale_ = true;
+    bool& signale = RepliSecretsSignale ? *RepliSecretsSignale : repliSignale_;
+    if (dansLeCoffre || signale) return;
+    signale = true;
     avertir(ChaineQ(91002), ChaineQ(91020));
 }

@@ -18,7 +18,9 @@ bool MotDePasseDemarrageLisible(const std::string& motDePasse) {
 
 std::optional<std::string> BoiteSansFormeStockee(const std::vector<PasseBoite>& boites, const std::string& masque) {
     for (const PasseBoite& b : boites)
-        if (!FormeStockeeMotDePasse(b.clair, masque)) return b.section;
+        if (!FormeStockeeMotDePasse(b.clair, masque) ||
+            (!b.jetonSecours.empty() && !FormeStockeeMotDePasse(b.jetonSecours, masque)))
+            return b.section;
     return std::nullopt;
 }
 
@@ -28,6 +30,10 @@ bool EcrireProtection(FichierIni& ini, const std::string& motDePasse, const std:
         ini.EcrireTexte(kSectionGlobale, "Protege", "");
     else
         EcrireMotDePasse(ini, kSectionGlobale, "Protege", motDePasse);
-    for (const PasseBoite& b : boites) EcrireMotDePasse(ini, b.section, "Pop3Mdp", b.clair, motDePasse);
+    for (const PasseBoite& b : boites) {
+        EcrireMotDePasse(ini, b.section, "Pop3Mdp", b.clair, motDePasse);
+        if (!b.jetonSecours.empty())
+            EcrireMotDePasse(ini, b.section, "OAuthSecours", b.jetonSecours, motDePasse);
+    }
     return lot.Terminer();
 }

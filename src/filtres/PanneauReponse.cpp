@@ -208,6 +208,7 @@ QWidget* PanneauReponse::construireSmtp() {
     ChampMotDePasse->setEchoMode(QLineEdit::Password);
     ChampMotDePasse->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     g->addWidget(ChampMotDePasse, 3, 1, 1, 3);
+    construireOAuth(g, 4);
     g->setColumnStretch(1, 1);
     return groupe;
 }
@@ -301,6 +302,7 @@ void PanneauReponse::Charger() {
     CaseRepondreAuthentifies->setChecked(p.RepondreAuthentifies);
     CheckBoxAuthClick(p.SMTPAuth);
     publierChamps();
+    chargerOAuth();
 }
 
 void PanneauReponse::publierTexte() {
@@ -334,7 +336,8 @@ void PanneauReponse::ComboPortChange(int index) {
 }
 
 bool PanneauReponse::RegleDuPort() {
-    if (ListePort->currentIndex() != 1 || !ChampMotDePasse->text().isEmpty()) return true;
+    // Par OAuth 2.0, le jeton tient lieu de mot de passe.
+    if (ListePort->currentIndex() != 1 || !ChampMotDePasse->text().isEmpty() || oauthChoisi()) return true;
     avertir(ChaineQ(90700));
     ChampMotDePasse->setFocus();
     return false;
@@ -355,7 +358,7 @@ void PanneauReponse::BtnAideClick() {
 
 void PanneauReponse::BtnEnregistrerClick() {
     if (Journal) Journal(4402, "BtnEnregistrerClick");
-    if (!RegleDuPort() || !champsEnregistrables()) return;
+    if (!RegleDuPort() || !champsEnregistrables() || !verifierOAuth()) return;
     ecrireChamps();
 }
 
@@ -394,6 +397,8 @@ bool PanneauReponse::champsEnregistrables() {
 // l'authentification et le choix des expéditeurs authentifiés, en une seule écriture.
 void PanneauReponse::ecrireChamps() {
     const std::string section = kSectionGlobale;
+    // Le service de secrets d'abord : son attente ne doit pas tomber dans le lot d'écritures.
+    if (nouveauJeton_ && oauthChoisi()) garderJetonOAuth();
     LotEcritures lot(ini_);
     const bool texteModifie = ChampTexte->document()->isModified();
     if (texteModifie) EcrireMultiLigne(ini_, section, "SpamTexte", versCp1252(texteAvecCrLf(ChampTexte)));
@@ -408,6 +413,7 @@ void PanneauReponse::ecrireChamps() {
     ini_.EcrireEntier(section, "PortSMTP", ListePort->currentIndex());
     ini_.EcrireBooleen(section, "SMTPAuth", CaseAuthentification->isChecked());
     ini_.EcrireBooleen(section, "RepondreAuthentifies", CaseRepondreAuthentifies->isChecked());
+    ecrireOAuth();
     if (!lot.Terminer()) {
         // Les changements restent à écrire au prochain enregistrement.
         avertir(ChaineQ(90003) + ini_.chemin());
@@ -416,6 +422,9 @@ void PanneauReponse::ecrireChamps() {
     if (texteModifie) ChampTexte->document()->setModified(false);
     for (QLineEdit* champ : {ChampServeur, ChampIdentifiant, ChampExpediteur, ChampMotDePasse})
         champ->setModified(false);
+    oauthEnregistre_ = etat_.Parametres.SMTPOAuth;
+    if (oauthChoisi()) nouveauJeton_ = false;
+    afficherOAuth();
 }
 
 void PanneauReponse::BtnTesterClick() {
@@ -452,8 +461,8 @@ void PanneauReponse::lancerEssai(const std::string& destinataire) {
     CurseurAttente curseur;
     bool reussi = p.SMTPOAuth.Actif ? ouvrirParJeton(client) : client.OpenSync();
     if (!garde) return;
-    // Sans jeton, rien n'a été demandé au serveur : la raison tient lieu de réponse.
-    const bool sansReponse = client.LastResponse.empty() && p.SMTPOAuth.Actif;
+    // Une ouverture par jeton qui échoue se dit par sa raison (jeton refusé, autorisation perdue).
+    const bool sansReponse = !reussi && p.SMTPOAuth.Actif;
     montrerReponse(sansReponse ? client.ErrorMessage : client.LastResponse);
     if (reussi) {
         reussi =
@@ -466,12 +475,11 @@ void PanneauReponse::lancerEssai(const std::string& destinataire) {
     if (garde) avertir(reussi ? ChaineQ(90705) : ChaineQ(90213));
 }
 
-// Session authentifiée par jeton d'accès OAuth 2.0 : jeton de rafraîchissement du service de
-// secrets (ou du fichier, à défaut), jeton d'accès obtenu pour cet essai.
+// Session authentifiée par jeton d'accès OAuth 2.0, avec les jetons des réponses SMTP (le jeton
+// d'accès obtenu ici sert aussi aux réponses suivantes).
 bool PanneauReponse::ouvrirParJeton(ClientSmtp& client) {
-    ReglagesOAuth reglages = etat_.Parametres.SMTPOAuth;
-    RetrouverRafraichissement(reglages, EntreeCoffreSmtp());
-    const std::shared_ptr<JetonsOAuth> jetons = CreerJetonsOAuth(reglages, DelaiSmtp);
+    // Tenus pendant les attentes : un enregistrement des réglages peut les remplacer entre-temps.
+    const std::shared_ptr<JetonsOAuth> jetons = JetonsSmtp(etat_, DelaiSmtp);
     return OuvrirSmtpOAuth(client, *jetons);
 }
 

@@ -5,12 +5,18 @@
 // Les champs sont les réglages vivants : chaque modification passe aussitôt dans
 // etat.Parametres, où la réponse les lit au moment d'envoyer. Rien n'est écrit dans le fichier
 // de paramètres sauf par « Enregistrer ».
+#include "donnees/ParametresBoite.h" // ReglagesOAuth
+
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <string>
 
 class FichierIni;
+class FluxAutorisation;
+class QUrl;
+struct ResultatAutorisation;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -74,6 +80,26 @@ public:
     // Un essai est en cours (la fenêtre reste utilisable pendant qu'il attend le serveur).
     bool EssaiEnCours() const { return essaiEnCours_; }
 
+    // Authentification des réponses : mot de passe ou OAuth 2.0 (fournisseur, identifiant de
+    // client, adresses et portées d'un fournisseur personnalisé), autorisation par le navigateur
+    // et compte autorisé. Écrits par « Enregistrer » (clés SMTPAuthentification, SMTPOAuth...),
+    // le jeton de rafraîchissement allant au service de secrets.
+    QComboBox* ListeMethode = nullptr; // 0 : mot de passe, 1 : OAuth 2.0
+    QComboBox* ListeFournisseur = nullptr;
+    QLineEdit* ChampClientOAuth = nullptr;
+    QLineEdit* ChampAutorisationOAuth = nullptr;
+    QLineEdit* ChampJetonOAuth = nullptr;
+    QLineEdit* ChampPorteesOAuth = nullptr;
+    QPushButton* BoutonSeConnecter = nullptr;
+    QLabel* EtiquetteCompteOAuth = nullptr;
+    void BtnSeConnecterClick();
+    bool AutorisationEnCours() const;
+    // Ouverture du navigateur (par défaut celui du bureau), attente de l'autorisation en secondes,
+    // et garde du jeton (par défaut le service de secrets) : remplaçables pour les essais.
+    std::function<bool(const QUrl&)> OuvrirNavigateur;
+    int DelaiAutorisation = 300;
+    std::function<bool(ReglagesOAuth& reglages, const std::string& entree)> GarderJeton;
+
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
     void keyPressEvent(QKeyEvent* evenement) override;
@@ -100,7 +126,26 @@ private:
     void montrerReponse(const std::string& reponse);
     void avertir(const QString& texte);
 
+    void construireOAuth(class QGridLayout* grille, int premierRang);
+    void chargerOAuth();
+    void afficherOAuth();
+    void publierOAuth();
+    void montrerEtatOAuth(const QString& texte, bool erreur);
+    bool verifierOAuth();
+    void finAutorisation(const ResultatAutorisation& resultat);
+    bool garderJetonOAuth();
+    void ecrireOAuth();
+    bool oauthChoisi() const;
+    ReglagesOAuth reglagesAffiches() const;
+
     EtatProgramme& etat_;
     FichierIni& ini_;
     bool essaiEnCours_ = false;
+    // Réglages OAuth tels que le fichier les a (chargés ou enregistrés en dernier) : seules les
+    // différences sont écrites.
+    ReglagesOAuth oauthEnregistre_;
+    bool nouveauJeton_ = false; // autorisation obtenue, pas encore gardée
+    std::string compteOAuth_;
+    QPointer<FluxAutorisation> flux_;
+    int premierRangOAuth_ = 0; // rangée de la méthode dans la grille des paramètres SMTP
 };

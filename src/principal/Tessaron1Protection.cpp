@@ -5,6 +5,8 @@
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "donnees/ProtectionDemarrage.h"
+#include "moteur/pop3/ClientPop3.h"
+#include "moteur/pop3/ConnexionBoite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,7 +76,8 @@ void TForm1::poserProtection() {
 bool TForm1::ecrireProtection(const std::string& motDePasse) {
     std::vector<PasseBoite> passes;
     for (int i = 0; i < boites_.Nombre(); ++i)
-        passes.push_back({boites_.Ligne(i).Caption(), boites_.Ligne(i).Donnees->PasseClair});
+        passes.push_back({boites_.Ligne(i).Caption(), boites_.Ligne(i).Donnees->PasseClair,
+                          JetonGardeDansFichier(*boites_.Ligne(i).Donnees->Client)});
     if (const std::optional<std::string> boite = BoiteSansFormeStockee(passes, motDePasse)) {
         QMessageBox::warning(parentInvite(this), QStringLiteral("Tessaron"),
                              ChaineQ(90658).replace(QStringLiteral("%1"), depuisCp1252(*boite)));

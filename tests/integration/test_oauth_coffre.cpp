@@ -113,6 +113,12 @@ TEST_F(CoffreJetonsTest, SansPuisAvecServiceDeSecrets) {
     relus.Rafraichissement = "du fichier";
     RetrouverRafraichissement(relus, entree);
     EXPECT_EQ(relus.Rafraichissement, "du fichier"); // le fichier fait foi
+    // Une boîte renommée sans service de secrets : son jeton ira au fichier avec la section.
+    ReglagesOAuth renommeSansCoffre = r;
+    renommeSansCoffre.RafraichissementDansFichier = false;
+    RenommerJetonCoffre(renommeSansCoffre, entree, EntreeCoffreBoite("Nouveau nom"));
+    EXPECT_TRUE(renommeSansCoffre.RafraichissementDansFichier);
+    EXPECT_EQ(renommeSansCoffre.Rafraichissement, "rafr-1");
 
     // Avec le trousseau : le jeton va au service de secrets, pas au fichier.
     lancerTrousseau();
@@ -133,4 +139,19 @@ TEST_F(CoffreJetonsTest, SansPuisAvecServiceDeSecrets) {
     r.Rafraichissement.clear();
     EXPECT_TRUE(GarderRafraichissement(r, entree));
     EXPECT_EQ(LireJetonCoffre(entree).etat, EtatCoffre::Absent);
+
+    // Renommage : le jeton (pas encore lu) passe à l'entrée du nouveau nom, l'ancienne est
+    // effacée ; suppression : l'entrée disparaît.
+    r.Rafraichissement = "rafr-2";
+    ASSERT_TRUE(GarderRafraichissement(r, entree));
+    const std::string renommee = EntreeCoffreBoite("Renomm\xE9"
+                                                   "e");
+    ReglagesOAuth charge;
+    charge.Actif = true;
+    RenommerJetonCoffre(charge, entree, renommee);
+    EXPECT_FALSE(charge.RafraichissementDansFichier);
+    EXPECT_EQ(LireJetonCoffre(renommee).jeton, "rafr-2");
+    EXPECT_EQ(LireJetonCoffre(entree).etat, EtatCoffre::Absent);
+    OublierJetonCoffre(charge, renommee);
+    EXPECT_EQ(LireJetonCoffre(renommee).etat, EtatCoffre::Absent);
 }

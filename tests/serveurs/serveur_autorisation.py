@@ -15,6 +15,8 @@
 Commandes d'essai :
   POST /essai/expirer?compte=C    les jetons d'accès du compte expirent ;
   POST /essai/revoquer?compte=C   ses jetons (accès et rafraîchissement) sont révoqués ;
+  POST /essai/tourner?compte=C    chaque renouvellement du compte rend un nouveau jeton de
+                                  rafraîchissement et révoque celui qu'il a reçu ;
   POST /essai/duree?secondes=N    durée de vie des jetons d'accès émis ensuite ;
   POST /essai/mode?valeur=M       comportement hostile jusqu'au prochain mode « normal » :
         erreur (redirection avec error=access_denied), state (state qui ne correspond pas),
@@ -48,6 +50,7 @@ class Etat:
         self.rafraichissement = {}  # jeton -> compte
         self.revoques = {}  # jeton de rafraîchissement révoqué -> compte (pour le journal)
         self.duree = 3600
+        self.tournants = set()  # comptes dont les jetons de rafraîchissement tournent
         self.mode = "normal"
         self.journal = []
         self.fichier_journal = os.path.join(dossier, "autorisation.log")
@@ -185,7 +188,13 @@ class Gestionnaire(BaseHTTPRequestHandler):
             etat.noter({"requete": "token", "grant_type": type_demande, "compte": note})
             if compte is None:
                 return self.repondre(400, {"error": "invalid_grant", "error_description": "revoque"})
-            return self.repondre(200, etat.emettre(compte, False))
+            tourne = compte in etat.tournants
+            if tourne:
+                with etat.verrou:
+                    ancien = f.get("refresh_token", "")
+                    etat.rafraichissement.pop(ancien, None)
+                    etat.revoques[ancien] = compte
+            return self.repondre(200, etat.emettre(compte, tourne))
         self.repondre(400, {"error": "unsupported_grant_type"})
 
     def introspecter(self, f):
@@ -208,6 +217,8 @@ class Gestionnaire(BaseHTTPRequestHandler):
                 etat.acces = {j: v for j, v in etat.acces.items() if v[0] != compte}
                 etat.revoques.update({j: c for j, c in etat.rafraichissement.items() if c == compte})
                 etat.rafraichissement = {j: c for j, c in etat.rafraichissement.items() if c != compte}
+            elif nom == "tourner":
+                etat.tournants.add(compte)
             elif nom == "duree":
                 etat.duree = int(p.get("secondes", "3600"))
             elif nom == "mode":

@@ -199,6 +199,26 @@ private slots:
         QVERIFY(f_->LabelCompteOAuth->text().contains(ChaineQ(91020)));
     }
 
+    // Déjà dit pendant l'exécution (par une autre fenêtre) : l'état du programme le sait, la
+    // fenêtre ne le redit pas, mais le risque reste écrit.
+    void repliDejaSignaleDansLExecution() {
+        if (!serveurs()) QSKIP("serveurs OAuth 2.0 d'essai absents");
+        coffreDisponible_ = false;
+        bool signale = true;
+        ouvrir(boite("o13"));
+        f_->RepliSecretsSignale = &signale;
+        f_->SurModifier = [this](const std::string&, const ParametresBoite& valeurs) {
+            modifie_ = valeurs;
+            return false;
+        };
+        QTest::mouseClick(f_->BtnSeConnecter, Qt::LeftButton);
+        QVERIFY(Attendre([this] { return !f_->AutorisationEnCours(); }, 30'000));
+        QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
+        QVERIFY(modifie_ && modifie_->OAuth.RafraichissementDansFichier);
+        QVERIFY(avertissements_.isEmpty());
+        QVERIFY(f_->LabelCompteOAuth->text().contains(ChaineQ(91020)));
+    }
+
     // Une autorisation qui échoue laisse un message dans la fenêtre et garde l'autorisation
     // précédente : rien de nouveau n'est enregistré.
     void autorisationEnEchec() {

@@ -1,17 +1,57 @@
-// Panneau des réponses hors écran : « Tester » avec l'authentification OAuth 2.0 contre le
-// serveur SMTP d'essai qui vérifie les jetons auprès du serveur d'autorisation d'essai.
+// Panneau des réponses hors écran : authentification OAuth 2.0 (méthode, fournisseur,
+// « Se connecter… », enregistrement des clés qui ont changé) et « Tester » contre le serveur SMTP
+// d'essai qui vérifie les jetons auprès du serveur d'autorisation d'essai, dont l'essai joue le
+// navigateur.
+#include "Attendre.h"
 #include "ServeursTest.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
+#include "donnees/MotDePasse.h"
 #include "filtres/PanneauReponse.h"
 #include "moteur/contexte/EtatProgramme.h"
 #include "moteur/pop3/ContexteSsl.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+namespace {
+
+// Le navigateur : suit l'adresse d'autorisation puis la redirection vers la boucle locale.
+class Navigateur {
+public:
+    bool ouvrir(const QUrl& adresse) {
+        ++ouvertures;
+        suivre(adresse, 3);
+        return true;
+    }
+    int ouvertures = 0;
+
+private:
+    void suivre(const QUrl& adresse, int restantes) {
+        QNetworkRequest requete(adresse);
+        requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reponse = reseau_.get(requete);
+        QObject::connect(reponse, &QNetworkReply::finished, reponse, [this, reponse, restantes] {
+            const QByteArray suivante = reponse->rawHeader("Location");
+            reponse->deleteLater();
+            if (!suivante.isEmpty() && restantes > 0)
+                suivre(QUrl(QString::fromLatin1(suivante)), restantes - 1);
+        });
+    }
+    QNetworkAccessManager reseau_;
+};
+
+constexpr const char* kTessaron = "Tessaron";
+
+} // namespace
 
 class TestPanneauReponseOAuth : public QObject {
     Q_OBJECT
@@ -27,6 +67,39 @@ private:
 
     // Un panneau réglé pour le serveur SMTP par jeton, le compte autorisé comme par
     // l'utilisateur (jeton de rafraîchissement gardé dans le fichier).
+    // Un panneau sur un fichier sans réglage OAuth, le serveur SMTP par jeton comme destination ;
+    // le service de secrets est simulé (absent) : l'essai ne touche pas celui du bureau.
+    static void preparerSansOAuth(Montage& m, std::vector<std::string>& entrees) {
+        m.etat.Parametres.SMTPServeur = "localhost";
+        m.etat.Parametres.SMTPId.clear();
+        m.etat.PortReponseSmtp = ServeursTest::PortSmtpOAuth();
+        m.etat.ContexteSsl = QSslConfiguration::defaultConfiguration();
+        AjouterAutorites(m.etat.ContexteSsl, ServeursTest::FichierCa());
+        m.panneau = std::make_unique<PanneauReponse>(m.etat, m.ini);
+        m.panneau->Avertir = [&m](const QString& texte) { m.messages << texte; };
+        m.panneau->DemanderDestinataire = [] {
+            return QStringLiteral("oauth-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                   QStringLiteral("@exemple.test");
+        };
+        m.panneau->DelaiSmtp = 15;
+        m.panneau->DelaiAutorisation = 10;
+        m.panneau->GarderJeton = [&entrees](ReglagesOAuth& r, const std::string& entree) {
+            entrees.push_back(entree);
+            r.RafraichissementDansFichier = true;
+            return false;
+        };
+    }
+
+    // Méthode OAuth 2.0, fournisseur personnalisé vers le serveur d'autorisation d'essai.
+    static void choisirOAuthPerso(PanneauReponse& p) {
+        const QString adresse = QString::fromStdString(ServeursTest::AdresseAutorisation());
+        p.ListeMethode->setCurrentIndex(1);
+        p.ListeFournisseur->setCurrentIndex(2);
+        p.ChampClientOAuth->setText(QStringLiteral("tessaron-essai"));
+        p.ChampAutorisationOAuth->setText(adresse + QStringLiteral("/authorize"));
+        p.ChampJetonOAuth->setText(adresse + QStringLiteral("/token"));
+    }
+
     static void preparer(Montage& m, const std::string& compte) {
         ParametresGlobaux& p = m.etat.Parametres;
         p.SMTPServeur = "localhost";
@@ -71,7 +144,91 @@ private slots:
         QVERIFY(ServeursTest::CommandeAutorisation("revoquer?compte=" + compte));
         m.panneau->BtnTesterClick();
         QCOMPARE(m.messages, QStringList{ChaineQ(90213)});
-        QCOMPARE(m.panneau->ZoneReponseServeur->toPlainText(), ChaineQ(90985));
+        QCOMPARE(m.panneau->ZoneReponseServeur->toPlainText(), ChaineQ(91021));
+    }
+
+    // « Se connecter… » : le compte autorisé s'affiche et devient l'identifiant ; « Tester » part
+    // aussitôt avec le jeton obtenu ; « Enregistrer » écrit les clés qui ont changé et, sans
+    // service de secrets, le jeton brouillé dans le fichier, ce qui n'est dit qu'une fois.
+    void seConnecterPuisEnregistrer() {
+        Montage m;
+        std::vector<std::string> entrees;
+        preparerSansOAuth(m, entrees);
+        Navigateur navigateur;
+        m.panneau->OuvrirNavigateur = [&navigateur](const QUrl& a) { return navigateur.ouvrir(a); };
+        choisirOAuthPerso(*m.panneau);
+        const std::string compte = ServeursTest::CompteOAuth(17);
+        m.panneau->ChampIdentifiant->setText(QString::fromStdString(compte));
+        QVERIFY(!m.panneau->ChampMotDePasse->isEnabled());
+        for (int fois = 0; fois < 2; ++fois) {
+            QTest::mouseClick(m.panneau->BoutonSeConnecter, Qt::LeftButton);
+            QVERIFY(Attendre([&m] { return !m.panneau->AutorisationEnCours(); }, 30'000));
+            QVERIFY2(m.panneau->EtiquetteCompteOAuth->text().startsWith(ChaineQ(91013) +
+                                                                        QString::fromStdString(compte)),
+                     qPrintable(m.panneau->EtiquetteCompteOAuth->text()));
+            if (fois == 0) {
+                const int renouvellements = ServeursTest::RequetesJeton(compte, "refresh_token");
+                m.panneau->BtnTesterClick();
+                QCOMPARE(m.messages, QStringList{ChaineQ(90705)});
+                // Le jeton d'accès de l'autorisation a suffi.
+                QCOMPARE(ServeursTest::RequetesJeton(compte, "refresh_token"), renouvellements);
+                m.messages.clear();
+            }
+            m.panneau->BtnEnregistrerClick();
+        }
+        QCOMPARE(navigateur.ouvertures, 2);
+        QCOMPARE(m.messages, QStringList{ChaineQ(91023)});
+        QCOMPARE(entrees, (std::vector<std::string>{"smtp", "smtp"}));
+        QVERIFY(m.panneau->EtiquetteCompteOAuth->text().contains(ChaineQ(91023)));
+        const FichierIni relu(m.ini.chemin());
+        QCOMPARE(relu.LireTexte(kTessaron, "SMTPAuthentification", ""), std::string("oauth2"));
+        QCOMPARE(relu.LireTexte(kTessaron, "SMTPOAuthFournisseur", ""), std::string("perso"));
+        QCOMPARE(relu.LireTexte(kTessaron, "SMTPOAuthClient", ""), std::string("tessaron-essai"));
+        QCOMPARE(relu.LireTexte(kTessaron, "SMTPOAuthJeton", ""),
+                 ServeursTest::AdresseAutorisation() + "/token");
+        QCOMPARE(relu.LireTexte(kTessaron, "SMTPOAuthPortees", "absent"), std::string("absent"));
+        const ReglagesOAuth r = LireReglagesOAuth(relu, kTessaron, "SMTP", nullptr);
+        QVERIFY(r.RafraichissementDansFichier);
+        QCOMPARE(r.Rafraichissement, m.etat.Parametres.SMTPOAuth.Rafraichissement);
+        QVERIFY(relu.LireTexte(kTessaron, "SMTPOAuthSecours", "").find("rafr") == std::string::npos);
+    }
+
+    // « Enregistrer » n'écrit que ce qui a changé : une méthode essayée puis remise n'ajoute
+    // aucune clé ; revenir au mot de passe écrit « motdepasse » et garde les autres clés.
+    void enregistrerSeulementCeQuiAChange() {
+        Montage m;
+        std::vector<std::string> entrees;
+        preparerSansOAuth(m, entrees);
+        m.panneau->ListeMethode->setCurrentIndex(1);
+        m.panneau->ListeMethode->setCurrentIndex(0);
+        m.panneau->BtnEnregistrerClick();
+        QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPAuthentification", "absent"), std::string("absent"));
+        QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPOAuthFournisseur", "absent"), std::string("absent"));
+        choisirOAuthPerso(*m.panneau);
+        m.panneau->BtnEnregistrerClick();
+        QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPAuthentification", ""), std::string("oauth2"));
+        m.panneau->ListeMethode->setCurrentIndex(0);
+        m.panneau->BtnEnregistrerClick();
+        QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPAuthentification", ""), std::string("motdepasse"));
+        QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPOAuthClient", ""), std::string("tessaron-essai"));
+        QVERIFY(entrees.empty());
+        QVERIFY(m.messages.isEmpty());
+    }
+
+    // Sans identifiant de client, ni « Se connecter… » ni « Enregistrer » : le manque est dit.
+    void identifiantDeClientExige() {
+        Montage m;
+        std::vector<std::string> entrees;
+        preparerSansOAuth(m, entrees);
+        Navigateur navigateur;
+        m.panneau->OuvrirNavigateur = [&navigateur](const QUrl& a) { return navigateur.ouvrir(a); };
+        m.panneau->ListeMethode->setCurrentIndex(1);
+        QCOMPARE(m.panneau->EtiquetteCompteOAuth->text(), ChaineQ(91016));
+        m.panneau->BtnSeConnecterClick();
+        m.panneau->BtnEnregistrerClick();
+        QCOMPARE(m.messages, (QStringList{ChaineQ(91016), ChaineQ(91016)}));
+        QCOMPARE(navigateur.ouvertures, 0);
+        QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPAuthentification", "absent"), std::string("absent"));
     }
 };
 

@@ -344,7 +344,7 @@ TEST(OuvertureSmtp, JetonRefuseRenouveleUneFois) {
          {},
          false,
          1,
-         Chaine(90985)},
+         Chaine(91021)},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);

@@ -8,11 +8,14 @@
 #include "moteur/filtrage/IndexFiltres.h"
 
 #include <QPointer>
+#include <QString>
 #include <QSslConfiguration>
+#include <memory>
 #include <string>
 #include <vector>
 
 class ClientPop3;
+class JetonsOAuth;
 
 inline constexpr const char* kVersionProgramme = "Tessaron V 3.9.1.11";
 
@@ -64,4 +67,13 @@ struct EtatProgramme {
     int PortReponseSmtp = 0; // port SMTP des réponses ; 0 : celui des réglages (25 ou 587)
     // Contexte TLS partagé par tous les clients (autorités de confiance).
     QSslConfiguration ContexteSsl;
+    // Jetons OAuth 2.0 des réponses SMTP, gardés d'un envoi à l'autre (le jeton d'accès reste
+    // valable) ; nul tant qu'aucun envoi par jeton n'a eu lieu ou après un changement des réglages.
+    std::shared_ptr<JetonsOAuth> JetonsSmtp;
+    // L'absence de service de secrets (jeton gardé dans le fichier) a été signalée : elle ne
+    // l'est qu'une fois par exécution.
+    bool RepliSecretsSignale = false;
+    // Chemin du fichier de paramètres, où un jeton de rafraîchissement remplacé par le serveur
+    // est gardé faute de service de secrets ; vide : il n'est gardé qu'en mémoire.
+    QString CheminParametres;
 };

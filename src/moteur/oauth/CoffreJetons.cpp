@@ -90,6 +90,17 @@ bool GarderRafraichissement(ReglagesOAuth& reglages, const std::string& entree) 
     return !reglages.RafraichissementDansFichier;
 }
 
+void RenommerJetonCoffre(ReglagesOAuth& reglages, const std::string& ancienne, const std::string& nouvelle) {
+    if (!reglages.Actif || reglages.RafraichissementDansFichier || ancienne == nouvelle) return;
+    if (reglages.Rafraichissement.empty()) RetrouverRafraichissement(reglages, ancienne);
+    if (reglages.Rafraichissement.empty()) return;
+    if (GarderRafraichissement(reglages, nouvelle)) EffacerJetonCoffre(ancienne);
+}
+
+void OublierJetonCoffre(const ReglagesOAuth& reglages, const std::string& entree) {
+    if (reglages.Actif && !reglages.RafraichissementDansFichier) EffacerJetonCoffre(entree);
+}
+
 void RetrouverRafraichissement(ReglagesOAuth& reglages, const std::string& entree) {
     if (!reglages.Actif || reglages.RafraichissementDansFichier) return;
     const ResultatCoffre resultat = LireJetonCoffre(entree);

@@ -31,3 +31,10 @@ bool GarderRafraichissement(ReglagesOAuth& reglages, const std::string& entree);
 // Complète des réglages lus dans le fichier par le jeton gardé dans le service de secrets
 // (sans effet pour une boîte sans OAuth ou dont le jeton est dans le fichier).
 void RetrouverRafraichissement(ReglagesOAuth& reglages, const std::string& entree);
+// Le jeton d'une boîte renommée passe de l'ancienne entrée à la nouvelle, l'ancienne étant effacée
+// une fois la nouvelle écrite ; faute de service de secrets, il reste à écrire dans le fichier
+// (RafraichissementDansFichier). Sans effet pour une boîte sans OAuth ou dont le jeton est dans
+// le fichier.
+void RenommerJetonCoffre(ReglagesOAuth& reglages, const std::string& ancienne, const std::string& nouvelle);
+// Efface l'entrée d'une boîte supprimée (sans effet quand son jeton est dans le fichier).
+void OublierJetonCoffre(const ReglagesOAuth& reglages, const std::string& entree);

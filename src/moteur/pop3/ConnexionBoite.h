@@ -6,9 +6,14 @@
 #include "moteur/contexte/ContexteMoteur.h"
 
 #include <QPointer>
+#include <string>
 
 class ClientPop3;
 
 // Vrai quand la session est ouverte et authentifiée. En cas d'échec, ErrorMessage du client
 // dit pourquoi (le client a pu disparaître pendant une attente : la fonction rend alors faux).
 bool ConnecterBoite(ContexteMoteur& contexte, const QPointer<ClientPop3>& client);
+
+// Le jeton de rafraîchissement de la boîte quand il est gardé dans le fichier de réglages (faute
+// de service de secrets), dans sa dernière version ; vide sinon.
+std::string JetonGardeDansFichier(const ClientPop3& client);

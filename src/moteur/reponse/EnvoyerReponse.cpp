@@ -3,6 +3,7 @@
 #include "donnees/Chaines.h"
 #include "moteur/entete/Adresses.h"
 #include "moteur/smtp/ClientSmtp.h"
+#include "moteur/smtp/OuvertureSmtp.h"
 
 ReponseAEnvoyer PreparerReponse(const std::string& pendant, const std::string& expediteur, const std::string& champA,
                                 const std::string& champCc, const std::string& sujet, const std::string& spamTexte,
@@ -35,9 +36,15 @@ void EnvoyerReponse(ContexteMoteur& contexte, const std::string& pendant, const 
     client.Authentification = p.SMTPAuth;
     client.SslContext = &contexte.etat.ContexteSsl;
     contexte.ui.EcrireStatut(1, Chaine(90212) + expediteur);
-    const bool envoye = client.OpenSync() && client.MailFromSync(r.Expediteur) && client.RcptToSync(r.Destinataire) &&
+    // Par jeton OAuth 2.0 : une autorisation perdue ne fait plus aucune demande au serveur
+    // d'autorisation, et chaque réponse suivante échoue aussitôt avec la même raison.
+    const bool ouvert =
+        p.SMTPOAuth.Actif ? OuvrirSmtpOAuth(client, *JetonsSmtp(contexte.etat, client.Timeout)) : client.OpenSync();
+    const bool envoye = ouvert && client.MailFromSync(r.Expediteur) && client.RcptToSync(r.Destinataire) &&
                         client.DataSync(ConstruireMessageSmtp(r.Expediteur, r.Sujet, r.Corps));
-    contexte.ui.EcrireStatut(2, client.LastResponse);
+    // Une ouverture par jeton qui échoue se dit par sa raison (jeton refusé, autorisation perdue).
+    const bool sansReponse = p.SMTPOAuth.Actif && !ouvert;
+    contexte.ui.EcrireStatut(2, sansReponse ? client.ErrorMessage : client.LastResponse);
     if (client.Connected()) client.QuitSync();
     if (!envoye) contexte.ui.Erreur(Chaine(90213));
 }

@@ -3,6 +3,7 @@
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "donnees/TypeRejet.h"
+#include "moteur/oauth/CoffreJetons.h"
 #include "moteur/pop3/ClientPop3.h"
 
 #include <QTimer>
@@ -26,7 +27,11 @@ std::string sansRetours(const std::string& texte) {
 } // namespace
 
 MaintenanceBoites::MaintenanceBoites(ContexteMoteur& contexte, FichierIni& ini, ContexteCreationBoite creation)
-    : contexte_(contexte), ini_(ini), creation_(std::move(creation)) {}
+    : contexte_(contexte), ini_(ini), creation_(std::move(creation)) {
+    // Un jeton de rafraîchissement remplacé pendant une session est gardé dans ce fichier, à
+    // défaut de service de secrets.
+    contexte_.etat.CheminParametres = ini_.chemin();
+}
 
 void MaintenanceBoites::ecrirePasse(const std::string& section, const std::string& clair) {
     EcrireMotDePasse(ini_, section, "Pop3Mdp", clair, contexte_.etat.MotDePasseDemarrage);
@@ -76,6 +81,8 @@ bool MaintenanceBoites::ModifierBoite(int ligne, const std::string& libelleOrigi
     boite->Timer->setInterval(IntervalleMs(p.Intervalle));
     ReglerBoite(*boite, p, creation_.contexteSsl);
     if (p.Label != libelleOrigine) {
+        // Le jeton suit la boîte ; faute de service de secrets, il va au fichier avec la section.
+        RenommerJetonCoffre(boite->Client->OAuth, EntreeCoffreBoite(libelleOrigine), EntreeCoffreBoite(p.Label));
         contexte_.boites.ChangerColonne(ligne, 0, p.Label);
         SauverOrdreBoites(false);
     } else {
@@ -112,6 +119,7 @@ bool MaintenanceBoites::SupprimerBoite(int ligne, const std::string& libelleOrig
     structBoite* boite = contexte_.boites.BoiteDeLigne(ligne);
     if (!boite || BoiteOccupee(ligne)) return false;
     if (!ini_.EffacerSection(libelleOrigine)) contexte_.ui.EcrireStatut(0, Chaine(90002) + libelleOrigine);
+    OublierJetonCoffre(boite->Client->OAuth, EntreeCoffreBoite(libelleOrigine));
     std::erase(contexte_.etat.SectionsBoites, libelleOrigine);
     LigneBoite retiree = contexte_.boites.Retirer(ligne);
     // Détruits au retour à la boucle d'événements : un signal en cours peut encore les tenir.
