@@ -24,6 +24,9 @@ void PreparerEtat(EtatProgramme& etat, const FichierIni& ini) {
     if (const int port = portEnvironnement("TESSARON_PORT_SONDE_SMTP")) etat.PortSondeSmtp = port;
     if (const int port = portEnvironnement("TESSARON_PORT_REPONSE_SMTP")) etat.PortReponseSmtp = port;
     etat.Parametres = LireParametresGlobaux(ini);
+    // Un jeton de rafraîchissement remplacé pendant une session est gardé dans ce fichier, à
+    // défaut de service de secrets.
+    etat.CheminParametres = ini.chemin();
 }
 
 void ChargerBoitesEtJokers(EtatProgramme& etat, const FichierIni& ini, StockBoites& boites,

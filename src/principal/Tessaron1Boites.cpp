@@ -99,6 +99,8 @@ void TForm1::deplacerBoite(int sens) {
 
 void TForm1::creerEditeurBoite() {
     form2_ = new TForm2(this);
+    // Le repli sans service de secrets est dit une fois par exécution, par l'éditeur ou le panneau.
+    form2_->RepliSecretsSignale = &etat_.RepliSecretsSignale;
     form2_->LibellesBoites = [this] {
         std::vector<std::string> libelles;
         for (int i = 0; i < boites_.Nombre(); ++i) libelles.push_back(boites_.Ligne(i).Caption());

@@ -27,11 +27,7 @@ std::string sansRetours(const std::string& texte) {
 } // namespace
 
 MaintenanceBoites::MaintenanceBoites(ContexteMoteur& contexte, FichierIni& ini, ContexteCreationBoite creation)
-    : contexte_(contexte), ini_(ini), creation_(std::move(creation)) {
-    // Un jeton de rafraîchissement remplacé pendant une session est gardé dans ce fichier, à
-    // défaut de service de secrets.
-    contexte_.etat.CheminParametres = ini_.chemin();
-}
+    : contexte_(contexte), ini_(ini), creation_(std::move(creation)) {}
 
 void MaintenanceBoites::ecrirePasse(const std::string& section, const std::string& clair) {
     EcrireMotDePasse(ini_, section, "Pop3Mdp", clair, contexte_.etat.MotDePasseDemarrage);
