@@ -88,11 +88,18 @@ void VerificationActualites::telecharger() {
     if (!reseau_) reseau_ = new QNetworkAccessManager(this);
     tropGrand_ = false;
     reponse_ = reseau_->get(requete);
-    // Une page annoncée ou reçue plus grande que la borne est abandonnée aussitôt.
-    connect(reponse_, &QNetworkReply::downloadProgress, this, [this](qint64 recus, qint64 total) {
-        if (recus <= Limites.TailleMax && total <= Limites.TailleMax) return;
+    // La mémoire tenue par la réponse reste sous la borne : au-delà, la lecture du réseau attend
+    // (la page n'est lue qu'à la fin), et une page plus grande que la borne est abandonnée.
+    reponse_->setReadBufferSize(Limites.TailleMax + 1);
+    const auto tropGrande = [this] {
         tropGrand_ = true;
         if (reponse_) reponse_->abort();
+    };
+    connect(reponse_, &QNetworkReply::downloadProgress, this, [this, tropGrande](qint64 recus, qint64 total) {
+        if (recus > Limites.TailleMax || total > Limites.TailleMax) tropGrande();
+    });
+    connect(reponse_, &QNetworkReply::readyRead, this, [this, tropGrande] {
+        if (reponse_ && reponse_->bytesAvailable() > Limites.TailleMax) tropGrande();
     });
     connect(reponse_, &QNetworkReply::finished, this, &VerificationActualites::telechargementFini);
     echeance_.start(Limites.Delai);
