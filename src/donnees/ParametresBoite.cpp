@@ -8,7 +8,9 @@
 
 std::vector<std::string> SectionsBoites(const FichierIni& ini) {
     std::vector<std::string> noms = ini.Sections();
-    std::erase_if(noms, [](const std::string& nom) { return MemeTexteSansCasse(nom, "Tessaron") || MemeTexteSansCasse(nom, "JokerPerso"); });
+    std::erase_if(noms, [](const std::string& nom) {
+        return MemeTexteSansCasse(nom, "Tessaron") || MemeTexteSansCasse(nom, "JokerPerso");
+    });
     return noms;
 }
 
@@ -56,6 +58,8 @@ ReglagesOAuth LireReglagesOAuth(const FichierIni& ini, const std::string& sectio
     r.Jeton = ini.LireTexte(section, prefixe + "OAuthJeton", "");
     r.Portees = ini.LireTexte(section, prefixe + "OAuthPortees", "");
     r.Client = ini.LireTexte(section, prefixe + "OAuthClient", "");
+    const std::string secret = ini.LireTexte(section, prefixe + "OAuthSecret", "");
+    if (!secret.empty()) r.Secret = DebrouillePasse(secret);
     std::string secours = ini.LireTexte(section, prefixe + "OAuthSecours", "");
     if (!secours.empty()) {
         if (motDePasseDemarrage) secours = MasquePasse(secours, *motDePasseDemarrage);
@@ -82,6 +86,10 @@ void EcrireReglagesOAuth(FichierIni& ini, const std::string& section, const std:
     ecrire("OAuthJeton", r.Jeton);
     ecrire("OAuthPortees", r.Portees);
     ecrire("OAuthClient", r.Client);
+    if (r.Secret.empty())
+        ecrire("OAuthSecret", "");
+    else
+        EcrireMotDePasse(ini, section, prefixe + "OAuthSecret", r.Secret);
     // Le jeton de rafraîchissement n'est écrit dans le fichier qu'à défaut de service de secrets.
     if (r.RafraichissementDansFichier && !r.Rafraichissement.empty())
         EcrireMotDePasse(ini, section, prefixe + "OAuthSecours", r.Rafraichissement, motDePasseDemarrage);
@@ -102,6 +110,7 @@ std::string RefusLibelleBoite(const std::string& libelle) {
 std::string ConstruireDestUnique(const std::string& domaine, const std::vector<std::string>& parties) {
     if (domaine.empty()) return {};
     std::string texte = domaine;
-    for (const std::string& partie : parties) texte += "," + partie;
+    for (const std::string& partie : parties)
+        texte += "," + partie;
     return texte;
 }

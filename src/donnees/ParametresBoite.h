@@ -17,6 +17,9 @@ struct ReglagesOAuth {
     std::string Jeton;                  // OAuthJeton (perso) : adresse des jetons
     std::string Portees;                // OAuthPortees (perso) : portées séparées par des espaces
     std::string Client;                 // OAuthClient : remplace l'identifiant du préréglage
+    // OAuthSecret : secret du client (celui d'une application de bureau, que certains serveurs
+    // demandent avec l'identifiant) ; vide : PKCE seul. Brouillé dans le fichier.
+    std::string Secret;
     // Jeton de rafraîchissement : gardé dans le service de secrets du bureau ; à défaut dans le
     // fichier (clé OAuthSecours), brouillé et masqué comme les mots de passe.
     std::string Rafraichissement;
@@ -31,7 +34,7 @@ void EcrireReglagesOAuth(FichierIni& ini, const std::string& section, const std:
                          const ReglagesOAuth& r, const std::string& motDePasseDemarrage);
 
 struct ParametresBoite {
-    std::string Label;  // nom de la section
+    std::string Label; // nom de la section
     std::string Pop3ID = "maboite";
     std::string Pop3Mail = kServeurPop3Defaut;
     std::string PasseClair;
@@ -46,7 +49,7 @@ struct ParametresBoite {
     bool Demarrage = true;
     bool Apop = false;
     bool AppliqueRejets = true;
-    std::string AuthServId;  // serveur de confiance pour Authentication-Results ; vide : aucun
+    std::string AuthServId; // serveur de confiance pour Authentication-Results ; vide : aucun
     // Authentification par OAuth 2.0 au lieu du mot de passe (USER/PASS ou APOP).
     ReglagesOAuth OAuth;
 };

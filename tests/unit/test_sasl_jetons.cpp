@@ -16,7 +16,9 @@
 #include "moteur/smtp/OuvertureSmtp.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,8 +39,8 @@ struct AutorisationFactice {
         };
     }
     std::unique_ptr<JetonsOAuth> jetons(const std::string& rafraichissement = "R1") {
-        return std::make_unique<JetonsOAuth>("https://auth.exemple.fr/token", "client id", rafraichissement,
-                                             demande(), [this] { return maintenant; });
+        return std::make_unique<JetonsOAuth>("https://auth.exemple.fr/token", "client id", "",
+                                             rafraichissement, demande(), [this] { return maintenant; });
     }
 };
 
@@ -227,6 +229,86 @@ TEST(ReponseJeton, ParHttp) {
     }
 }
 
+// ------------------------------------------------------------------ secret du client
+
+// Le secret du client accompagne l'identifiant dans le corps de l'échange du code et du
+// renouvellement quand il est réglé ; sans lui, rien de plus que PKCE.
+const struct {
+    const char* nom;
+    std::string secret;
+    std::string champ; // ce qui suit client_id dans le corps
+} kCasSecret[] = {
+    {"sans secret", "", ""},
+    {"avec secret", "GOCSPX-s3cr&t=", "&client_secret=GOCSPX-s3cr%26t%3D"},
+};
+
+// Renouvellement par HTTP, depuis les réglages d'une boîte : le corps reçu par le serveur.
+TEST(SecretClient, CorpsDuRenouvellement) {
+    for (const auto& c : kCasSecret) {
+        SCOPED_TRACE(c.nom);
+        QByteArray corps;
+        ServeurFactice serveur({}, nullptr);
+        serveur.surOctetsSansFinDeLigne = [&corps, &serveur](QTcpSocket& connexion) {
+            corps += connexion.readAll();
+            for (const QByteArray& ligne : serveur.lignesRecues)
+                if (ligne.toLower().startsWith("content-length:") &&
+                    corps.size() >= ligne.mid(15).trimmed().toLongLong())
+                    connexion.write(reponseHttp(R"({"access_token":"A","expires_in":3600})"));
+        };
+        ASSERT_TRUE(serveur.ecoute());
+        ReglagesOAuth r;
+        r.Actif = true;
+        r.Fournisseur = "perso";
+        r.Jeton = "http://127.0.0.1:" + std::to_string(serveur.port()) + "/token";
+        r.Client = "client id";
+        r.Secret = c.secret;
+        r.Rafraichissement = "R1";
+        EXPECT_EQ(CreerJetonsOAuth(r, 5)->Acces(false), "A");
+        EXPECT_EQ(corps.toStdString(),
+                  "grant_type=refresh_token&refresh_token=R1&client_id=client%20id" + c.champ);
+    }
+}
+
+// Échange du code : le navigateur revient sur la boucle locale avec le code et le « state ».
+TEST(SecretClient, CorpsDeLEchangeDuCode) {
+    for (const auto& c : kCasSecret) {
+        SCOPED_TRACE(c.nom);
+        std::vector<std::string> formulaires;
+        AdressesOAuth adresses;
+        adresses.Autorisation = "https://auth.exemple.fr/authorize";
+        adresses.Jeton = "https://auth.exemple.fr/token";
+        adresses.Client = "client id";
+        adresses.Secret = c.secret;
+        FluxAutorisation flux(adresses, "",
+                              [&formulaires](const std::string&, const std::string& formulaire) {
+                                  formulaires.push_back(formulaire);
+                                  return acces("A", 3600, "R");
+                              });
+        QTcpSocket navigateur;
+        flux.OuvrirNavigateur = [&navigateur, &flux](const QUrl& adresse) {
+            const QString etat = QUrlQuery(adresse).queryItemValue(QStringLiteral("state"));
+            navigateur.connectToHost(QHostAddress::LocalHost,
+                                     static_cast<quint16>(QUrl(flux.AdresseRetour()).port()));
+            navigateur.write("GET /?code=C1&state=" + etat.toLatin1() +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            return true;
+        };
+        int fins = 0;
+        flux.SurFin = [&fins](const ResultatAutorisation& r) {
+            EXPECT_TRUE(r.Reussi) << r.Erreur;
+            ++fins;
+        };
+        flux.Lancer();
+        ASSERT_TRUE(AttendreQue([&fins] { return fins > 0; }));
+        ASSERT_EQ(formulaires.size(), 1u);
+        const std::string retour = QUrl::toPercentEncoding(flux.AdresseRetour()).toStdString();
+        const std::string debut = "grant_type=authorization_code&code=C1&redirect_uri=" + retour +
+                                  "&client_id=client%20id" + c.champ + "&code_verifier=";
+        EXPECT_EQ(formulaires[0].substr(0, debut.size()), debut);
+        EXPECT_EQ(formulaires[0].size(), debut.size() + 64); // le vérificateur, rien après
+    }
+}
+
 // ------------------------------------------------------------------ connexion d'une boîte
 
 class ConnexionOAuthTest : public ::testing::Test {
@@ -380,6 +462,7 @@ TEST(ReglagesOAuth, FichierRelu) {
         EcrireConnexionBoite(ini, "Ancienne", ancienne);
         EXPECT_EQ(ini.LireTexte("Ancienne", "Authentification", "absent"), "absent");
         EXPECT_EQ(ini.LireTexte("Ancienne", "OAuthFournisseur", "absent"), "absent");
+        EXPECT_EQ(ini.LireTexte("Ancienne", "OAuthSecret", "absent"), "absent");
     }
     const std::string demarrage = "ouvre-toi";
     for (const bool dansFichier : {true, false}) {
@@ -391,12 +474,16 @@ TEST(ReglagesOAuth, FichierRelu) {
         p.OAuth.Jeton = "https://auth.exemple.fr/token";
         p.OAuth.Portees = "pop smtp";
         p.OAuth.Client = "tessaron";
+        p.OAuth.Secret = "GOCSPX-secret";
         p.OAuth.Rafraichissement = "rafr-1//0gAbC=";
         p.OAuth.RafraichissementDansFichier = dansFichier;
         FichierIni ini(chemin);
         EcrireConnexionBoite(ini, "B", p, demarrage);
         const std::string stocke = ini.LireTexte("B", "OAuthSecours", "");
         EXPECT_EQ(stocke.find("rafr"), std::string::npos); // jamais en clair
+        const std::string secret = ini.LireTexte("B", "OAuthSecret", "");
+        EXPECT_FALSE(secret.empty());
+        EXPECT_EQ(secret.find("GOCSPX"), std::string::npos);
         const ParametresBoite relue = LireParametresBoite(FichierIni(chemin), "B", &demarrage);
         EXPECT_TRUE(relue.OAuth.Actif);
         EXPECT_EQ(relue.OAuth.Fournisseur, "perso");
@@ -404,8 +491,17 @@ TEST(ReglagesOAuth, FichierRelu) {
         EXPECT_EQ(relue.OAuth.Jeton, p.OAuth.Jeton);
         EXPECT_EQ(relue.OAuth.Portees, p.OAuth.Portees);
         EXPECT_EQ(relue.OAuth.Client, p.OAuth.Client);
+        EXPECT_EQ(relue.OAuth.Secret, p.OAuth.Secret);
         EXPECT_EQ(relue.OAuth.RafraichissementDansFichier, dansFichier);
         EXPECT_EQ(relue.OAuth.Rafraichissement, dansFichier ? p.OAuth.Rafraichissement : "");
+    }
+    {
+        // Un secret retiré ne reste pas dans le fichier.
+        FichierIni ini(chemin);
+        ParametresBoite p = LireParametresBoite(ini, "B", &demarrage);
+        p.OAuth.Secret.clear();
+        EcrireConnexionBoite(ini, "B", p, demarrage);
+        EXPECT_EQ(LireParametresBoite(FichierIni(chemin), "B", &demarrage).OAuth.Secret, "");
     }
 }
 

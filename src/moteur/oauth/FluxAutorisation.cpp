@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -147,12 +149,13 @@ void FluxAutorisation::traiterRetour(QTcpSocket* connexion, const QUrl& adresse)
     delai_.stop();
     ecoute_.close();
     QPointer<FluxAutorisation> garde(this);
-    const ReponseJeton jetons =
-        demande_(adresses_.Jeton, formulaire({{"grant_type", "authorization_code"},
-                                              {"code", code},
-                                              {"redirect_uri", adresseRetour_.toStdString()},
-                                              {"client_id", adresses_.Client},
-                                              {"code_verifier", verificateur_}}));
+    std::vector<std::pair<const char*, std::string>> champs = {{"grant_type", "authorization_code"},
+                                                               {"code", code},
+                                                               {"redirect_uri", adresseRetour_.toStdString()},
+                                                               {"client_id", adresses_.Client}};
+    if (!adresses_.Secret.empty()) champs.emplace_back("client_secret", adresses_.Secret);
+    champs.emplace_back("code_verifier", verificateur_);
+    const ReponseJeton jetons = demande_(adresses_.Jeton, formulaire(champs));
     if (!garde || !enCours_) return;
     if (jetons.acces.empty()) return echouer(Chaine(90995) + jetons.erreur);
     ResultatAutorisation resultat;

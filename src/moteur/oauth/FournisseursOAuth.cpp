@@ -18,5 +18,6 @@ AdressesOAuth AdressesDe(const ReglagesOAuth& reglages) {
     }
     // Aucun identifiant public n'est fourni : celui des réglages sert pour tous.
     a.Client = reglages.Client;
+    a.Secret = reglages.Secret;
     return a;
 }

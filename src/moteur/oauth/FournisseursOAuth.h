@@ -10,6 +10,7 @@ struct AdressesOAuth {
     std::string Jeton;        // point d'accès des jetons
     std::string Portees;      // séparées par des espaces
     std::string Client;       // identifiant du client ; vide : à renseigner par l'utilisateur
+    std::string Secret;       // secret du client ; vide : aucun (PKCE seul)
 };
 
 // Les adresses à employer : celles du préréglage, l'identifiant de client réglé remplaçant le

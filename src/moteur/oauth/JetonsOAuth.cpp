@@ -16,15 +16,18 @@ std::string encoder(const std::string& valeur) {
 
 } // namespace
 
-std::string FormulaireRafraichissement(const std::string& rafraichissement, const std::string& client) {
+std::string FormulaireRafraichissement(const std::string& rafraichissement, const std::string& client,
+                                       const std::string& secret) {
     std::string formulaire = "grant_type=refresh_token&refresh_token=" + encoder(rafraichissement);
     if (!client.empty()) formulaire += "&client_id=" + encoder(client);
+    if (!secret.empty()) formulaire += "&client_secret=" + encoder(secret);
     return formulaire;
 }
 
-JetonsOAuth::JetonsOAuth(std::string adresseJeton, std::string client, std::string rafraichissement,
-                         DemandeJeton demande, std::function<long long()> horloge)
-    : adresseJeton_(std::move(adresseJeton)), client_(std::move(client)),
+JetonsOAuth::JetonsOAuth(std::string adresseJeton, std::string client, std::string secret,
+                         std::string rafraichissement, DemandeJeton demande,
+                         std::function<long long()> horloge)
+    : adresseJeton_(std::move(adresseJeton)), client_(std::move(client)), secret_(std::move(secret)),
       rafraichissement_(std::move(rafraichissement)), demande_(std::move(demande)),
       horloge_(std::move(horloge)) {}
 
@@ -43,7 +46,7 @@ bool JetonsOAuth::renouveler() {
         return false;
     }
     const ReponseJeton reponse =
-        demande_(adresseJeton_, FormulaireRafraichissement(rafraichissement_, client_));
+        demande_(adresseJeton_, FormulaireRafraichissement(rafraichissement_, client_, secret_));
     if (reponse.autorisationPerdue) {
         perdue_ = true;
         erreur_ = Chaine(90985);

@@ -22,8 +22,9 @@ using DemandeJeton = std::function<ReponseJeton(const std::string& adresse, cons
 class JetonsOAuth {
 public:
     // `horloge` rend l'heure en secondes (monotone).
-    JetonsOAuth(std::string adresseJeton, std::string client, std::string rafraichissement,
-                DemandeJeton demande, std::function<long long()> horloge);
+    // `secret` : secret du client, envoyé quand il n'est pas vide.
+    JetonsOAuth(std::string adresseJeton, std::string client, std::string secret,
+                std::string rafraichissement, DemandeJeton demande, std::function<long long()> horloge);
 
     // Un jeton d'accès valable encore au moins une minute, renouvelé au besoin ; `renouveler`
     // impose le renouvellement. Vide en cas d'échec : Erreur() dit pourquoi.
@@ -46,6 +47,7 @@ private:
 
     std::string adresseJeton_;
     std::string client_;
+    std::string secret_;
     std::string rafraichissement_;
     DemandeJeton demande_;
     std::function<long long()> horloge_;
@@ -55,6 +57,7 @@ private:
     bool perdue_ = false;
 };
 
-// Le formulaire du renouvellement : grant_type=refresh_token, le jeton et l'identifiant du
-// client, encodés pour un formulaire.
-std::string FormulaireRafraichissement(const std::string& rafraichissement, const std::string& client);
+// Le formulaire du renouvellement : grant_type=refresh_token, le jeton, l'identifiant du client
+// et son secret quand il y en a un, encodés pour un formulaire.
+std::string FormulaireRafraichissement(const std::string& rafraichissement, const std::string& client,
+                                       const std::string& secret);

@@ -141,7 +141,8 @@ DemandeJeton DemandeJetonHttp(int delaiSecondes) {
 std::shared_ptr<JetonsOAuth> CreerJetonsOAuth(const ReglagesOAuth& reglages, int delaiSecondes) {
     const AdressesOAuth adresses = AdressesDe(reglages);
     return std::make_shared<JetonsOAuth>(
-        adresses.Jeton, adresses.Client, reglages.Rafraichissement, DemandeJetonHttp(delaiSecondes), [] {
+        adresses.Jeton, adresses.Client, adresses.Secret, reglages.Rafraichissement,
+        DemandeJetonHttp(delaiSecondes), [] {
             const auto maintenant = std::chrono::steady_clock::now();
             return static_cast<long long>(
                 std::chrono::duration_cast<std::chrono::seconds>(maintenant.time_since_epoch()).count());
