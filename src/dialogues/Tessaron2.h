@@ -69,6 +69,7 @@ public:
     QComboBox* ComboBoxMethode = nullptr;
     QComboBox* ComboBoxFournisseur = nullptr;
     QLineEdit* EditOAuthClient = nullptr;
+    QLineEdit* EditOAuthSecret = nullptr; // secret du client, facultatif
     QLineEdit* EditOAuthAutorisation = nullptr;
     QLineEdit* EditOAuthJeton = nullptr;
     QLineEdit* EditOAuthPortees = nullptr;
@@ -131,9 +132,9 @@ private:
     // Réglages OAuth 2.0 de la boîte éditée (jeton de rafraîchissement compris), complétés par
     // les champs de la fenêtre dans Valeurs().
     ReglagesOAuth oauth_;
-    std::string compteOAuth_; // compte montré comme autorisé
-    bool nouveauJeton_ = false;  // autorisation obtenue dans cette fenêtre, à garder par OK
-    bool repliSignale_ = false;  // le repli dans le fichier a déjà été signalé
+    std::string compteOAuth_;   // compte montré comme autorisé
+    bool nouveauJeton_ = false; // autorisation obtenue dans cette fenêtre, à garder par OK
+    bool repliSignale_ = false; // le repli dans le fichier a déjà été signalé
     QGroupBox* GroupeOAuth = nullptr;
     QPointer<FluxAutorisation> flux_;
 

@@ -1,5 +1,5 @@
 // Fenêtre d'édition d'une boîte : choix de l'authentification (mot de passe ou OAuth 2.0),
-// fournisseur, identifiant de client, adresses personnalisées et autorisation par le navigateur.
+// fournisseur, identifiant et secret du client, adresses personnalisées et autorisation par le navigateur.
 #include "Tessaron2.h"
 
 #include "donnees/Chaines.h"
@@ -48,15 +48,17 @@ void TForm2::construireOAuth() {
     ComboBoxFournisseur = new QComboBox(GroupeOAuth);
     ComboBoxFournisseur->addItems({ChaineQ(91003), ChaineQ(91004), ChaineQ(91005)});
     EditOAuthClient = new QLineEdit(GroupeOAuth);
+    EditOAuthSecret = new QLineEdit(GroupeOAuth);
     EditOAuthAutorisation = new QLineEdit(GroupeOAuth);
     EditOAuthJeton = new QLineEdit(GroupeOAuth);
     EditOAuthPortees = new QLineEdit(GroupeOAuth);
     BtnSeConnecter = new QPushButton(ChaineQ(91012), GroupeOAuth);
     LabelCompteOAuth = new QLabel(GroupeOAuth);
     LabelCompteOAuth->setWordWrap(true);
-    const std::pair<int, QWidget*> lignes[] = {{91006, ComboBoxMethode}, {91007, ComboBoxFournisseur},
-                                               {91008, EditOAuthClient}, {91009, EditOAuthAutorisation},
-                                               {91010, EditOAuthJeton},  {91011, EditOAuthPortees}};
+    const std::pair<int, QWidget*> lignes[] = {{91006, ComboBoxMethode},       {91007, ComboBoxFournisseur},
+                                               {91008, EditOAuthClient},       {91040, EditOAuthSecret},
+                                               {91009, EditOAuthAutorisation}, {91010, EditOAuthJeton},
+                                               {91011, EditOAuthPortees}};
     int rang = 0;
     for (const auto& [texte, zone] : lignes) {
         auto* etiquette = new QLabel(ChaineQ(texte), GroupeOAuth);
@@ -83,7 +85,7 @@ void TForm2::afficherOAuth() {
         for (int colonne = 0; colonne < 2; ++colonne) {
             QLayoutItem* element = grille->itemAtPosition(rang, colonne);
             if (!element || !element->widget()) continue;
-            const bool adresse = rang >= 3 && rang <= 5;
+            const bool adresse = rang >= 4 && rang <= 6;
             element->widget()->setVisible(oauth && (!adresse || perso));
         }
     }
@@ -121,6 +123,7 @@ void TForm2::remplirOAuth(const ReglagesOAuth& r) {
     ComboBoxMethode->setCurrentIndex(r.Actif ? 1 : 0);
     ComboBoxFournisseur->setCurrentIndex(indexFournisseur(r.Fournisseur));
     EditOAuthClient->setText(depuisCp1252(r.Client));
+    EditOAuthSecret->setText(depuisCp1252(r.Secret));
     EditOAuthAutorisation->setText(depuisCp1252(r.Autorisation));
     EditOAuthJeton->setText(depuisCp1252(r.Jeton));
     EditOAuthPortees->setText(depuisCp1252(r.Portees));
@@ -131,6 +134,7 @@ void TForm2::completerOAuth(ReglagesOAuth& r) const {
     r.Actif = ComboBoxMethode->currentIndex() == 1;
     r.Fournisseur = kFournisseurs[std::max(0, ComboBoxFournisseur->currentIndex())];
     r.Client = versCp1252(EditOAuthClient->text().trimmed());
+    r.Secret = versCp1252(EditOAuthSecret->text().trimmed());
     r.Autorisation = versCp1252(EditOAuthAutorisation->text().trimmed());
     r.Jeton = versCp1252(EditOAuthJeton->text().trimmed());
     r.Portees = versCp1252(EditOAuthPortees->text().simplified());

@@ -87,6 +87,7 @@ public:
     QComboBox* ListeMethode = nullptr; // 0 : mot de passe, 1 : OAuth 2.0
     QComboBox* ListeFournisseur = nullptr;
     QLineEdit* ChampClientOAuth = nullptr;
+    QLineEdit* ChampSecretOAuth = nullptr; // secret du client, facultatif
     QLineEdit* ChampAutorisationOAuth = nullptr;
     QLineEdit* ChampJetonOAuth = nullptr;
     QLineEdit* ChampPorteesOAuth = nullptr;

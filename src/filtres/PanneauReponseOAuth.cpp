@@ -1,5 +1,5 @@
 // Page « Réponse » : authentification des réponses par OAuth 2.0 (méthode, fournisseur,
-// identifiant de client, adresses personnalisées), autorisation par le navigateur et écriture des
+// identifiant et secret du client, adresses personnalisées), autorisation par le navigateur et écriture des
 // réglages qui ont changé.
 #include "PanneauReponse.h"
 
@@ -28,9 +28,9 @@ constexpr const char* kFournisseurs[] = {"google", "microsoft", "perso"};
 constexpr int kDelaiJeton = 30;
 // Rangées des adresses du fournisseur personnalisé et dernière rangée (bouton et compte
 // autorisé), comptées depuis celle de la méthode.
-constexpr int kPremiereAdresse = 3;
-constexpr int kDerniereAdresse = 5;
-constexpr int kDerniereRangee = 6;
+constexpr int kPremiereAdresse = 4;
+constexpr int kDerniereAdresse = 6;
+constexpr int kDerniereRangee = 7;
 
 int indexFournisseur(const std::string& fournisseur) {
     for (int i = 0; i < 3; ++i)
@@ -48,13 +48,14 @@ bool adresseAcceptable(const QString& texte) {
 
 bool memesAdresses(const ReglagesOAuth& a, const ReglagesOAuth& b) {
     return a.Actif == b.Actif && a.Fournisseur == b.Fournisseur && a.Client == b.Client &&
-           a.Autorisation == b.Autorisation && a.Jeton == b.Jeton && a.Portees == b.Portees;
+           a.Secret == b.Secret && a.Autorisation == b.Autorisation && a.Jeton == b.Jeton &&
+           a.Portees == b.Portees;
 }
 
 } // namespace
 
 // Les rangées de l'authentification s'ajoutent à la grille des paramètres SMTP, à partir de
-// `premierRang` : méthode, fournisseur, identifiant de client, adresses et portées, puis le
+// `premierRang` : méthode, fournisseur, identifiant et secret du client, adresses et portées, puis le
 // bouton « Se connecter… » et le compte autorisé.
 void PanneauReponse::construireOAuth(QGridLayout* grille, int premierRang) {
     QWidget* groupe = grille->parentWidget();
@@ -64,6 +65,7 @@ void PanneauReponse::construireOAuth(QGridLayout* grille, int premierRang) {
     ListeFournisseur = new QComboBox(groupe);
     ListeFournisseur->addItems({ChaineQ(91003), ChaineQ(91004), ChaineQ(91005)});
     ChampClientOAuth = new QLineEdit(groupe);
+    ChampSecretOAuth = new QLineEdit(groupe);
     ChampAutorisationOAuth = new QLineEdit(groupe);
     ChampJetonOAuth = new QLineEdit(groupe);
     ChampPorteesOAuth = new QLineEdit(groupe);
@@ -71,9 +73,10 @@ void PanneauReponse::construireOAuth(QGridLayout* grille, int premierRang) {
     EtiquetteCompteOAuth = new QLabel(groupe);
     EtiquetteCompteOAuth->setWordWrap(true);
     EtiquetteCompteOAuth->setTextFormat(Qt::PlainText);
-    const std::pair<int, QWidget*> lignes[] = {{91006, ListeMethode},     {91007, ListeFournisseur},
-                                               {91008, ChampClientOAuth}, {91009, ChampAutorisationOAuth},
-                                               {91010, ChampJetonOAuth},  {91011, ChampPorteesOAuth}};
+    const std::pair<int, QWidget*> lignes[] = {{91006, ListeMethode},           {91007, ListeFournisseur},
+                                               {91008, ChampClientOAuth},       {91040, ChampSecretOAuth},
+                                               {91009, ChampAutorisationOAuth}, {91010, ChampJetonOAuth},
+                                               {91011, ChampPorteesOAuth}};
     int rang = premierRang;
     for (const auto& [texte, zone] : lignes) {
         auto* etiquette = new QLabel(ChaineQ(texte), groupe);
@@ -85,7 +88,8 @@ void PanneauReponse::construireOAuth(QGridLayout* grille, int premierRang) {
     grille->addWidget(EtiquetteCompteOAuth, rang, 1, 1, 3);
     connect(ListeMethode, &QComboBox::currentIndexChanged, this, [this] { publierOAuth(); });
     connect(ListeFournisseur, &QComboBox::currentIndexChanged, this, [this] { publierOAuth(); });
-    for (QLineEdit* champ : {ChampClientOAuth, ChampAutorisationOAuth, ChampJetonOAuth, ChampPorteesOAuth})
+    for (QLineEdit* champ :
+         {ChampClientOAuth, ChampSecretOAuth, ChampAutorisationOAuth, ChampJetonOAuth, ChampPorteesOAuth})
         connect(champ, &QLineEdit::textChanged, this, [this] { publierOAuth(); });
     connect(BoutonSeConnecter, &QPushButton::clicked, this, [this] { BtnSeConnecterClick(); });
 }
@@ -100,6 +104,7 @@ ReglagesOAuth PanneauReponse::reglagesAffiches() const {
     r.Actif = oauthChoisi();
     r.Fournisseur = kFournisseurs[std::max(0, ListeFournisseur->currentIndex())];
     r.Client = versCp1252(ChampClientOAuth->text().trimmed());
+    r.Secret = versCp1252(ChampSecretOAuth->text().trimmed());
     r.Autorisation = versCp1252(ChampAutorisationOAuth->text().trimmed());
     r.Jeton = versCp1252(ChampJetonOAuth->text().trimmed());
     r.Portees = versCp1252(ChampPorteesOAuth->text().simplified());
@@ -113,10 +118,11 @@ void PanneauReponse::chargerOAuth() {
     nouveauJeton_ = false;
     compteOAuth_.clear();
     const QSignalBlocker b1(ListeMethode), b2(ListeFournisseur), b3(ChampClientOAuth),
-        b4(ChampAutorisationOAuth), b5(ChampJetonOAuth), b6(ChampPorteesOAuth);
+        b4(ChampAutorisationOAuth), b5(ChampJetonOAuth), b6(ChampPorteesOAuth), b7(ChampSecretOAuth);
     ListeMethode->setCurrentIndex(r.Actif ? 1 : 0);
     ListeFournisseur->setCurrentIndex(indexFournisseur(r.Fournisseur));
     ChampClientOAuth->setText(depuisCp1252(r.Client));
+    ChampSecretOAuth->setText(depuisCp1252(r.Secret));
     ChampAutorisationOAuth->setText(depuisCp1252(r.Autorisation));
     ChampJetonOAuth->setText(depuisCp1252(r.Jeton));
     ChampPorteesOAuth->setText(depuisCp1252(r.Portees));
@@ -264,6 +270,13 @@ void PanneauReponse::ecrireOAuth() {
         {"SMTPOAuthPortees", &ReglagesOAuth::Portees}};
     for (const auto& [cle, membre] : cles)
         if (r.*membre != avant.*membre) ini_.EcrireTexte(section, cle, r.*membre);
+    // Le secret du client est brouillé comme un mot de passe.
+    if (r.Secret != avant.Secret) {
+        if (r.Secret.empty())
+            ini_.EcrireTexte(section, "SMTPOAuthSecret", "");
+        else
+            EcrireMotDePasse(ini_, section, "SMTPOAuthSecret", r.Secret);
+    }
     if (!nouveauJeton_) return;
     if (r.RafraichissementDansFichier)
         EcrireMotDePasse(ini_, section, "SMTPOAuthSecours", r.Rafraichissement);

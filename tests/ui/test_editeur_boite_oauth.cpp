@@ -6,6 +6,8 @@
 #include "dialogues/Tessaron2.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
+#include "donnees/FichierIni.h"
+#include "donnees/ParametresBoite.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
@@ -126,6 +129,31 @@ private slots:
         f_->ComboBoxMethode->setCurrentIndex(0);
         QVERIFY(f_->Edit3->isEnabled() && f_->CheckBoxAPOP->isEnabled());
         QVERIFY(!f_->EditOAuthClient->isVisible());
+    }
+
+    // Le secret du client, facultatif, se montre avec OAuth sous l'identifiant ; OK le transmet
+    // et il se relit du fichier ; la fenêtre garde la place de tous les champs montrés.
+    void secretDuClient() {
+        ParametresBoite p = boite("o14");
+        p.OAuth.Secret = "GOCSPX-ancien";
+        ouvrir(p);
+        QVERIFY(f_->EditOAuthSecret->isVisible());
+        QCOMPARE(f_->EditOAuthSecret->text(), QStringLiteral("GOCSPX-ancien"));
+        QVERIFY(f_->height() >= f_->minimumSizeHint().height());
+        QVERIFY(f_->EditOAuthPortees->height() >= f_->EditOAuthPortees->minimumSizeHint().height());
+        f_->EditOAuthSecret->setText(QStringLiteral(" GOCSPX-nouveau "));
+        QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
+        QVERIFY(modifie_);
+        QCOMPARE(modifie_->OAuth.Secret, std::string("GOCSPX-nouveau"));
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        const QString chemin = dossier.filePath(QStringLiteral("Tessaron.ini"));
+        FichierIni ini(chemin);
+        EcrireConnexionBoite(ini, modifie_->Label, *modifie_);
+        QCOMPARE(LireParametresBoite(FichierIni(chemin), modifie_->Label, nullptr).OAuth.Secret,
+                 std::string("GOCSPX-nouveau"));
+        f_->ComboBoxMethode->setCurrentIndex(0);
+        QVERIFY(!f_->EditOAuthSecret->isVisible());
     }
 
     // Champs qui empêchent OK et « Se connecter… » : identifiant de client absent, adresse

@@ -215,6 +215,35 @@ private slots:
         QVERIFY(m.messages.isEmpty());
     }
 
+    // Le secret du client, facultatif : aucune clé tant qu'il est vide, brouillé dans le fichier
+    // une fois saisi, retiré quand il est effacé ; caché avec le mot de passe.
+    void secretDuClient() {
+        Montage m;
+        std::vector<std::string> entrees;
+        preparerSansOAuth(m, entrees);
+        choisirOAuthPerso(*m.panneau);
+        QVERIFY(!m.panneau->ChampSecretOAuth->isHidden());
+        m.panneau->BtnEnregistrerClick();
+        QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPOAuthSecret", "absent"), std::string("absent"));
+        m.panneau->ChampSecretOAuth->setText(QStringLiteral("GOCSPX-secret"));
+        QCOMPARE(m.etat.Parametres.SMTPOAuth.Secret, std::string("GOCSPX-secret"));
+        m.panneau->BtnEnregistrerClick();
+        {
+            const FichierIni relu(m.ini.chemin());
+            const std::string stocke = relu.LireTexte(kTessaron, "SMTPOAuthSecret", "");
+            QVERIFY(!stocke.empty() && stocke.find("GOCSPX") == std::string::npos);
+            QCOMPARE(LireReglagesOAuth(relu, kTessaron, "SMTP", nullptr).Secret,
+                     std::string("GOCSPX-secret"));
+        }
+        m.panneau->ChampSecretOAuth->clear();
+        m.panneau->BtnEnregistrerClick();
+        QCOMPARE(LireReglagesOAuth(FichierIni(m.ini.chemin()), kTessaron, "SMTP", nullptr).Secret,
+                 std::string());
+        m.panneau->ListeMethode->setCurrentIndex(0);
+        QVERIFY(m.panneau->ChampSecretOAuth->isHidden());
+        QVERIFY(m.messages.isEmpty());
+    }
+
     // Sans identifiant de client, ni « Se connecter… » ni « Enregistrer » : le manque est dit.
     void identifiantDeClientExige() {
         Montage m;
