@@ -6,6 +6,7 @@
 #include "donnees/Cp1252.h"
 #include "moteur/oauth/CoffreJetons.h"
 #include "moteur/oauth/FluxAutorisation.h"
+#include "moteur/oauth/FournisseursOAuth.h"
 #include "moteur/oauth/RequeteJeton.h"
 
 #include <QCheckBox>
@@ -16,29 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-// Fournisseurs, dans l'ordre de la liste.
-constexpr const char* kFournisseurs[] = {"google", "microsoft", "perso"};
-// Délai d'attente de la réponse du point d'accès des jetons, en secondes.
-constexpr int kDelaiJeton = 30;
-
-int indexFournisseur(const std::string& fournisseur) {
-    for (int i = 0; i < 3; ++i)
-        if (fournisseur == kFournisseurs[i]) return i;
-    return 0;
-}
-
-// Une adresse de serveur d'autorisation acceptable : HTTPS, ou HTTP sur la boucle locale.
-bool adresseAcceptable(const QString& texte) {
-    const QUrl adresse(texte, QUrl::StrictMode);
-    if (!adresse.isValid() || adresse.host().isEmpty()) return false;
-    if (adresse.scheme() == QStringLiteral("https")) return true;
-    return adresse.scheme() == QStringLiteral("http") && adresse.host() == QStringLiteral("127.0.0.1");
-}
-
-} // namespace
 
 void TForm2::construireOAuth() {
     GroupeOAuth = new QGroupBox(ChaineQ(91000), this);
@@ -79,7 +57,7 @@ void TForm2::construireOAuth() {
 // seulement pour un fournisseur personnalisé. Le mot de passe n'a pas cours avec OAuth.
 void TForm2::afficherOAuth() {
     const bool oauth = ComboBoxMethode->currentIndex() == 1;
-    const bool perso = ComboBoxFournisseur->currentIndex() == 2;
+    const bool perso = ComboBoxFournisseur->currentIndex() == kFournisseurPerso;
     auto* grille = static_cast<QGridLayout*>(GroupeOAuth->layout());
     for (int rang = 1; rang < grille->rowCount(); ++rang) {
         for (int colonne = 0; colonne < 2; ++colonne) {
@@ -121,7 +99,7 @@ void TForm2::remplirOAuth(const ReglagesOAuth& r) {
     nouveauJeton_ = false;
     compteOAuth_.clear();
     ComboBoxMethode->setCurrentIndex(r.Actif ? 1 : 0);
-    ComboBoxFournisseur->setCurrentIndex(indexFournisseur(r.Fournisseur));
+    ComboBoxFournisseur->setCurrentIndex(IndexFournisseur(r.Fournisseur));
     EditOAuthClient->setText(depuisCp1252(r.Client));
     EditOAuthSecret->setText(depuisCp1252(r.Secret));
     EditOAuthAutorisation->setText(depuisCp1252(r.Autorisation));
@@ -132,7 +110,7 @@ void TForm2::remplirOAuth(const ReglagesOAuth& r) {
 
 void TForm2::completerOAuth(ReglagesOAuth& r) const {
     r.Actif = ComboBoxMethode->currentIndex() == 1;
-    r.Fournisseur = kFournisseurs[std::max(0, ComboBoxFournisseur->currentIndex())];
+    r.Fournisseur = NomFournisseur(ComboBoxFournisseur->currentIndex());
     r.Client = versCp1252(EditOAuthClient->text().trimmed());
     r.Secret = versCp1252(EditOAuthSecret->text().trimmed());
     r.Autorisation = versCp1252(EditOAuthAutorisation->text().trimmed());
@@ -151,8 +129,8 @@ void TForm2::BtnSeConnecterClick() {
     r.Actif = true;
     if (!verifierOAuth()) return;
     if (flux_) flux_->deleteLater();
-    flux_ =
-        new FluxAutorisation(AdressesDe(r), versCp1252(Edit2->text()), DemandeJetonHttp(kDelaiJeton), this);
+    flux_ = new FluxAutorisation(AdressesDe(r), versCp1252(Edit2->text()), DemandeJetonHttp(kDelaiJetonOAuth),
+                                 this);
     flux_->DelaiSecondes = DelaiAutorisation;
     flux_->OuvrirNavigateur = OuvrirNavigateur ? OuvrirNavigateur : [](const QUrl& adresse) {
         return QDesktopServices::openUrl(adresse);
@@ -185,16 +163,22 @@ void TForm2::finAutorisation(const ResultatAutorisation& resultat) {
 // fournisseur personnalisé, des adresses utilisables.
 bool TForm2::verifierOAuth() {
     if (ComboBoxMethode->currentIndex() != 1) return true;
-    if (EditOAuthClient->text().trimmed().isEmpty()) {
+    const FauteSaisieOAuth faute = VerifierSaisieOAuth(
+        versCp1252(EditOAuthClient->text().trimmed()),
+        ComboBoxFournisseur->currentIndex() == kFournisseurPerso,
+        versCp1252(EditOAuthAutorisation->text().trimmed()), versCp1252(EditOAuthJeton->text().trimmed()));
+    switch (faute) {
+    case FauteSaisieOAuth::Aucune:
+        return true;
+    case FauteSaisieOAuth::Client:
         refuserTexte(Chaine(91016), EditOAuthClient);
         return false;
-    }
-    if (ComboBoxFournisseur->currentIndex() == 2) {
-        for (QLineEdit* zone : {EditOAuthAutorisation, EditOAuthJeton}) {
-            if (adresseAcceptable(zone->text().trimmed())) continue;
-            refuserTexte(Chaine(91018), zone);
-            return false;
-        }
+    case FauteSaisieOAuth::Autorisation:
+        refuserTexte(Chaine(91018), EditOAuthAutorisation);
+        return false;
+    case FauteSaisieOAuth::Jeton:
+        refuserTexte(Chaine(91018), EditOAuthJeton);
+        return false;
     }
     return true;
 }

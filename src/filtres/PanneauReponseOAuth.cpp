@@ -9,6 +9,7 @@
 #include "moteur/contexte/EtatProgramme.h"
 #include "moteur/oauth/CoffreJetons.h"
 #include "moteur/oauth/FluxAutorisation.h"
+#include "moteur/oauth/FournisseursOAuth.h"
 #include "moteur/oauth/JetonsOAuth.h"
 #include "moteur/oauth/RequeteJeton.h"
 #include "moteur/smtp/OuvertureSmtp.h"
@@ -22,29 +23,11 @@
 
 namespace {
 
-// Fournisseurs, dans l'ordre de la liste.
-constexpr const char* kFournisseurs[] = {"google", "microsoft", "perso"};
-// Délai d'attente de la réponse du point d'accès des jetons, en secondes.
-constexpr int kDelaiJeton = 30;
 // Rangées des adresses du fournisseur personnalisé et dernière rangée (bouton et compte
 // autorisé), comptées depuis celle de la méthode.
 constexpr int kPremiereAdresse = 4;
 constexpr int kDerniereAdresse = 6;
 constexpr int kDerniereRangee = 7;
-
-int indexFournisseur(const std::string& fournisseur) {
-    for (int i = 0; i < 3; ++i)
-        if (fournisseur == kFournisseurs[i]) return i;
-    return 0;
-}
-
-// Une adresse de serveur d'autorisation acceptable : HTTPS, ou HTTP sur la boucle locale.
-bool adresseAcceptable(const QString& texte) {
-    const QUrl adresse(texte, QUrl::StrictMode);
-    if (!adresse.isValid() || adresse.host().isEmpty()) return false;
-    if (adresse.scheme() == QStringLiteral("https")) return true;
-    return adresse.scheme() == QStringLiteral("http") && adresse.host() == QStringLiteral("127.0.0.1");
-}
 
 bool memesAdresses(const ReglagesOAuth& a, const ReglagesOAuth& b) {
     return a.Actif == b.Actif && a.Fournisseur == b.Fournisseur && a.Client == b.Client &&
@@ -102,7 +85,7 @@ bool PanneauReponse::oauthChoisi() const {
 ReglagesOAuth PanneauReponse::reglagesAffiches() const {
     ReglagesOAuth r = etat_.Parametres.SMTPOAuth;
     r.Actif = oauthChoisi();
-    r.Fournisseur = kFournisseurs[std::max(0, ListeFournisseur->currentIndex())];
+    r.Fournisseur = NomFournisseur(ListeFournisseur->currentIndex());
     r.Client = versCp1252(ChampClientOAuth->text().trimmed());
     r.Secret = versCp1252(ChampSecretOAuth->text().trimmed());
     r.Autorisation = versCp1252(ChampAutorisationOAuth->text().trimmed());
@@ -120,7 +103,7 @@ void PanneauReponse::chargerOAuth() {
     const QSignalBlocker b1(ListeMethode), b2(ListeFournisseur), b3(ChampClientOAuth),
         b4(ChampAutorisationOAuth), b5(ChampJetonOAuth), b6(ChampPorteesOAuth), b7(ChampSecretOAuth);
     ListeMethode->setCurrentIndex(r.Actif ? 1 : 0);
-    ListeFournisseur->setCurrentIndex(indexFournisseur(r.Fournisseur));
+    ListeFournisseur->setCurrentIndex(IndexFournisseur(r.Fournisseur));
     ChampClientOAuth->setText(depuisCp1252(r.Client));
     ChampSecretOAuth->setText(depuisCp1252(r.Secret));
     ChampAutorisationOAuth->setText(depuisCp1252(r.Autorisation));
@@ -143,7 +126,7 @@ void PanneauReponse::publierOAuth() {
 // de passe n'a pas cours avec OAuth.
 void PanneauReponse::afficherOAuth() {
     const bool oauth = oauthChoisi();
-    const bool perso = ListeFournisseur->currentIndex() == 2;
+    const bool perso = ListeFournisseur->currentIndex() == kFournisseurPerso;
     auto* grille = static_cast<QGridLayout*>(ListeMethode->parentWidget()->layout());
     for (int rang = 1; rang <= kDerniereRangee; ++rang) {
         for (int colonne = 0; colonne < 2; ++colonne) {
@@ -185,21 +168,15 @@ bool PanneauReponse::AutorisationEnCours() const {
 // pour un fournisseur personnalisé, des adresses utilisables.
 bool PanneauReponse::verifierOAuth() {
     if (!oauthChoisi()) return true;
-    QLineEdit* fautif = nullptr;
-    int texte = 0;
-    if (ChampClientOAuth->text().trimmed().isEmpty()) {
-        fautif = ChampClientOAuth;
-        texte = 91016;
-    } else if (ListeFournisseur->currentIndex() == 2) {
-        for (QLineEdit* zone : {ChampAutorisationOAuth, ChampJetonOAuth}) {
-            if (adresseAcceptable(zone->text().trimmed())) continue;
-            fautif = zone;
-            texte = 91018;
-            break;
-        }
-    }
+    const FauteSaisieOAuth faute = VerifierSaisieOAuth(
+        versCp1252(ChampClientOAuth->text().trimmed()), ListeFournisseur->currentIndex() == kFournisseurPerso,
+        versCp1252(ChampAutorisationOAuth->text().trimmed()), versCp1252(ChampJetonOAuth->text().trimmed()));
+    QLineEdit* fautif = faute == FauteSaisieOAuth::Client         ? ChampClientOAuth
+                        : faute == FauteSaisieOAuth::Autorisation ? ChampAutorisationOAuth
+                        : faute == FauteSaisieOAuth::Jeton        ? ChampJetonOAuth
+                                                                  : nullptr;
     if (!fautif) return true;
-    avertir(ChaineQ(texte));
+    avertir(ChaineQ(faute == FauteSaisieOAuth::Client ? 91016 : 91018));
     fautif->setFocus();
     return false;
 }
@@ -208,7 +185,7 @@ void PanneauReponse::BtnSeConnecterClick() {
     if (AutorisationEnCours() || !oauthChoisi() || !verifierOAuth()) return;
     if (flux_) flux_->deleteLater();
     flux_ = new FluxAutorisation(AdressesDe(reglagesAffiches()), versCp1252(ChampIdentifiant->text()),
-                                 DemandeJetonHttp(kDelaiJeton), this);
+                                 DemandeJetonHttp(kDelaiJetonOAuth), this);
     flux_->DelaiSecondes = DelaiAutorisation;
     flux_->OuvrirNavigateur = OuvrirNavigateur ? OuvrirNavigateur : [](const QUrl& adresse) {
         return QDesktopServices::openUrl(adresse);
@@ -232,7 +209,7 @@ void PanneauReponse::finAutorisation(const ResultatAutorisation& resultat) {
     vivants.Rafraichissement = resultat.Jetons.rafraichissement;
     vivants.RafraichissementDansFichier = false;
     etat_.JetonsSmtp.reset();
-    JetonsSmtp(etat_, kDelaiJeton)->Recevoir(resultat.Jetons);
+    JetonsSmtp(etat_, kDelaiJetonOAuth)->Recevoir(resultat.Jetons);
     nouveauJeton_ = true;
     compteOAuth_ = resultat.Jetons.compte;
     if (ChampIdentifiant->text().isEmpty() && !compteOAuth_.empty())

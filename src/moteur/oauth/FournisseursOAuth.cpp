@@ -1,5 +1,41 @@
 #include "FournisseursOAuth.h"
 
+#include <QString>
+#include <QUrl>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+bool adresseAcceptable(const std::string& texte) {
+    const QUrl adresse(QString::fromStdString(texte), QUrl::StrictMode);
+    if (!adresse.isValid() || adresse.host().isEmpty()) return false;
+    if (adresse.scheme() == QStringLiteral("https")) return true;
+    return adresse.scheme() == QStringLiteral("http") && adresse.host() == QStringLiteral("127.0.0.1");
+}
+
+} // namespace
+
+int IndexFournisseur(const std::string& fournisseur) {
+    const auto trouve = std::find_if(std::begin(kFournisseursOAuth), std::end(kFournisseursOAuth),
+                                     [&fournisseur](const char* nom) { return fournisseur == nom; });
+    return trouve == std::end(kFournisseursOAuth) ? 0
+                                                  : static_cast<int>(trouve - std::begin(kFournisseursOAuth));
+}
+
+const char* NomFournisseur(int index) {
+    return kFournisseursOAuth[std::clamp(index, 0, kFournisseurPerso)];
+}
+
+FauteSaisieOAuth VerifierSaisieOAuth(const std::string& client, bool perso, const std::string& autorisation,
+                                     const std::string& jeton) {
+    if (client.empty()) return FauteSaisieOAuth::Client;
+    if (!perso) return FauteSaisieOAuth::Aucune;
+    if (!adresseAcceptable(autorisation)) return FauteSaisieOAuth::Autorisation;
+    if (!adresseAcceptable(jeton)) return FauteSaisieOAuth::Jeton;
+    return FauteSaisieOAuth::Aucune;
+}
+
 AdressesOAuth AdressesDe(const ReglagesOAuth& reglages) {
     AdressesOAuth a;
     if (reglages.Fournisseur == "google") {
