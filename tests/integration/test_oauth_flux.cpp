@@ -3,6 +3,7 @@
 // serveur qui refuse, redirige ailleurs, rend un « state » faux, une réponse de jeton illisible,
 // démesurée ou jamais finie donne un message clair, sans jetons et sans rouvrir le navigateur.
 #include "Attendre.h"
+#include "NavigateurEssai.h"
 #include "ServeursTest.h"
 #include "donnees/Chaines.h"
 #include "moteur/oauth/FluxAutorisation.h"
@@ -17,33 +18,6 @@
 namespace {
 
 constexpr const char* kClient = "tessaron-essai";
-
-// Le navigateur : suit l'adresse d'autorisation puis, sans attendre, la redirection reçue.
-class Navigateur {
-public:
-    bool ouvrir(const QUrl& adresse) {
-        ++ouvertures;
-        premiere = adresse;
-        suivre(adresse, 3);
-        return true;
-    }
-    int ouvertures = 0;
-    QUrl premiere;
-
-private:
-    void suivre(const QUrl& adresse, int restantes) {
-        QNetworkRequest requete(adresse);
-        requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reponse = reseau_.get(requete);
-        QObject::connect(reponse, &QNetworkReply::finished, reponse, [this, reponse, restantes] {
-            const QByteArray suivante = reponse->rawHeader("Location");
-            reponse->deleteLater();
-            if (!suivante.isEmpty() && restantes > 0)
-                suivre(QUrl(QString::fromLatin1(suivante)), restantes - 1);
-        });
-    }
-    QNetworkAccessManager reseau_;
-};
 
 struct Issue {
     ResultatAutorisation resultat;

@@ -2,6 +2,7 @@
 // identifiant de client, adresses personnalisées) et « Se connecter… » contre le serveur
 // d'autorisation d'essai, dont l'essai joue le navigateur.
 #include "Attendre.h"
+#include "NavigateurEssai.h"
 #include "ServeursTest.h"
 #include "dialogues/Tessaron2.h"
 #include "donnees/Chaines.h"
@@ -19,35 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
-
-namespace {
-
-// Le navigateur : suit l'adresse d'autorisation puis la redirection vers la boucle locale.
-class Navigateur {
-public:
-    bool ouvrir(const QUrl& adresse) {
-        ++ouvertures;
-        suivre(adresse, 3);
-        return true;
-    }
-    int ouvertures = 0;
-
-private:
-    void suivre(const QUrl& adresse, int restantes) {
-        QNetworkRequest requete(adresse);
-        requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reponse = reseau_.get(requete);
-        QObject::connect(reponse, &QNetworkReply::finished, reponse, [this, reponse, restantes] {
-            const QByteArray suivante = reponse->rawHeader("Location");
-            reponse->deleteLater();
-            if (!suivante.isEmpty() && restantes > 0)
-                suivre(QUrl(QString::fromLatin1(suivante)), restantes - 1);
-        });
-    }
-    QNetworkAccessManager reseau_;
-};
-
-} // namespace
 
 class TestEditeurBoiteOAuth : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // d'essai qui vérifie les jetons auprès du serveur d'autorisation d'essai, dont l'essai joue le
 // navigateur.
 #include "Attendre.h"
+#include "NavigateurEssai.h"
 #include "ServeursTest.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
@@ -23,31 +24,6 @@
 #include <QUuid>
 
 namespace {
-
-// Le navigateur : suit l'adresse d'autorisation puis la redirection vers la boucle locale.
-class Navigateur {
-public:
-    bool ouvrir(const QUrl& adresse) {
-        ++ouvertures;
-        suivre(adresse, 3);
-        return true;
-    }
-    int ouvertures = 0;
-
-private:
-    void suivre(const QUrl& adresse, int restantes) {
-        QNetworkRequest requete(adresse);
-        requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reponse = reseau_.get(requete);
-        QObject::connect(reponse, &QNetworkReply::finished, reponse, [this, reponse, restantes] {
-            const QByteArray suivante = reponse->rawHeader("Location");
-            reponse->deleteLater();
-            if (!suivante.isEmpty() && restantes > 0)
-                suivre(QUrl(QString::fromLatin1(suivante)), restantes - 1);
-        });
-    }
-    QNetworkAccessManager reseau_;
-};
 
 constexpr const char* kTessaron = "Tessaron";
 
