@@ -202,13 +202,22 @@ testing::AssertionResult ConversationSuivie(const Conversation& c) {
 
 bool AttendreQue(const std::function<bool()>& condition, int delaiMs) {
     const QDeadlineTimer limite(delaiMs);
-    QTimer reveil;  // relit la condition même sans autre événement
+    QTimer reveil; // relit la condition même sans autre événement
     reveil.start(20);
-    while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!condition() && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return condition();
 }
 
 Repliques operator+(Repliques debut, const Repliques& suite) {
     debut.insert(debut.end(), suite.begin(), suite.end());
     return debut;
+}
+
+Repliques RepliquesCapa(const std::vector<std::string>& capacites) {
+    Repliques r{Client("CAPA"), Serveur("+OK")};
+    for (const std::string& c : capacites)
+        r.push_back(Serveur(c));
+    r.push_back(Serveur("."));
+    return r;
 }

@@ -28,6 +28,8 @@ Replique Chiffrement(); // le client passe ici en TLS (demarrerTls) ; annoncé p
 using Repliques = std::vector<Replique>;
 // Une conversation puis une autre à sa suite.
 Repliques operator+(Repliques debut, const Repliques& suite);
+// La commande POP3 CAPA et sa réponse annonçant ces capacités.
+Repliques RepliquesCapa(const std::vector<std::string>& capacites);
 
 class TransportScripte;
 

@@ -6,18 +6,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-Repliques capa(const std::vector<std::string>& capacites) {
-    Repliques r{Client("CAPA"), Serveur("+OK")};
-    for (const std::string& c : capacites)
-        r.push_back(Serveur(c));
-    r.push_back(Serveur("."));
-    return r;
-}
-
-} // namespace
-
 TEST(ClientPop3Stls, RienNePartEnClairSansChiffrement) {
     const Repliques accueil{Serveur("+OK POP3 pret")};
     const Repliques authentification{Client("USER bob"), Serveur("+OK"), Client("PASS secret"),
@@ -30,19 +18,19 @@ TEST(ClientPop3Stls, RienNePartEnClairSansChiffrement) {
         std::string debutMessage;
     } cas[] = {
         {"STLS offert et négocié",
-         accueil + capa({"TOP", "STLS", "USER"}) +
+         accueil + RepliquesCapa({"TOP", "STLS", "USER"}) +
              Repliques{Client("STLS"), Serveur("+OK Begin TLS"), Chiffrement()} + authentification,
          {},
          true,
          ""},
         {"mot-clé en minuscules",
-         accueil + capa({"stls"}) + Repliques{Client("STLS"), Serveur("+OK"), Chiffrement()} +
+         accueil + RepliquesCapa({"stls"}) + Repliques{Client("STLS"), Serveur("+OK"), Chiffrement()} +
              authentification,
          {},
          true,
          ""},
         {"STLS absent de CAPA",
-         accueil + capa({"TOP", "USER", "SASL PLAIN"}) + Repliques{Client("QUIT")},
+         accueil + RepliquesCapa({"TOP", "USER", "SASL PLAIN"}) + Repliques{Client("QUIT")},
          {},
          false,
          Chaine(90980)},
@@ -52,11 +40,12 @@ TEST(ClientPop3Stls, RienNePartEnClairSansChiffrement) {
          false,
          Chaine(90980)},
         {"STLS refusé",
-         accueil + capa({"STLS"}) + Repliques{Client("STLS"), Serveur("-ERR non"), Client("QUIT")},
+         accueil + RepliquesCapa({"STLS"}) + Repliques{Client("STLS"), Serveur("-ERR non"), Client("QUIT")},
          {},
          false,
          Chaine(90981) + "-ERR non"},
-        {"négociation en échec", accueil + capa({"STLS"}) + Repliques{Client("STLS"), Serveur("+OK")},
+        {"négociation en échec",
+         accueil + RepliquesCapa({"STLS"}) + Repliques{Client("STLS"), Serveur("+OK")},
          QStringLiteral("certificat non reconnu"), false, Chaine(90982)},
         {"coupure pendant CAPA",
          accueil + Repliques{Client("CAPA"), Serveur("+OK"), Fermeture()},
@@ -88,10 +77,10 @@ TEST(ClientPop3Stls, RienNePartEnClairSansChiffrement) {
 // Les capacités annoncées en clair ne valent plus une fois chiffré : CAPA est redemandé.
 TEST(ClientPop3Stls, CapaRedemandeApresChiffrement) {
     auto conversation = NouvelleConversation(
-        Repliques{Serveur("+OK pret")} + capa({"STLS"}) +
+        Repliques{Serveur("+OK pret")} + RepliquesCapa({"STLS"}) +
         Repliques{Client("STLS"), Serveur("+OK"), Chiffrement()} +
         Repliques{Client("USER bob"), Serveur("+OK"), Client("PASS secret"), Serveur("+OK")} +
-        capa({"PIPELINING", "SASL XOAUTH2"}));
+        RepliquesCapa({"PIPELINING", "SASL XOAUTH2"}));
     ClientPop3 client(nullptr, FabriquePour(conversation));
     client.Host = "pop.exemple.fr";
     client.UserName = "bob";

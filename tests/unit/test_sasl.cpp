@@ -26,14 +26,6 @@ std::string base64(const std::string& octets) {
     return QByteArray::fromStdString(octets).toBase64().toStdString();
 }
 
-Repliques capa(const std::vector<std::string>& capacites) {
-    Repliques r{Client("CAPA"), Serveur("+OK")};
-    for (const std::string& c : capacites)
-        r.push_back(Serveur(c));
-    r.push_back(Serveur("."));
-    return r;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ messages
@@ -112,7 +104,7 @@ TEST(AuthPop3OAuth, Echanges) {
         std::string erreur;
     } cas[] = {
         {"XOAUTH2 en réponse initiale", kJeton,
-         capa({"USER", "SASL PLAIN XOAUTH2"}) +
+         RepliquesCapa({"USER", "SASL PLAIN XOAUTH2"}) +
              Repliques{Client(std::string("AUTH XOAUTH2 ") + kXoauth2), Serveur("+OK Logged in.")},
          true, false, ""},
         {"sans SASL annoncé : XOAUTH2", kJeton,
@@ -120,33 +112,36 @@ TEST(AuthPop3OAuth, Echanges) {
                    Serveur("+OK")},
          true, false, ""},
         {"OAUTHBEARER seul offert", kJeton,
-         capa({"sasl OAUTHBEARER"}) +
+         RepliquesCapa({"sasl OAUTHBEARER"}) +
              Repliques{Client(std::string("AUTH OAUTHBEARER ") + kOauthbearer), Serveur("+OK")},
          true, false, ""},
         {"réponse trop longue pour la ligne d'AUTH", jetonLong,
-         capa({"SASL XOAUTH2"}) +
+         RepliquesCapa({"SASL XOAUTH2"}) +
              Repliques{Client("AUTH XOAUTH2"), Serveur("+ "), Client(longue), Serveur("+OK")},
          true, false, ""},
         {"refus direct", kJeton,
-         capa({"SASL XOAUTH2"}) + Repliques{Client(std::string("AUTH XOAUTH2 ") + kXoauth2),
-                                            Serveur("-ERR [AUTH] Authentication failed."), Client("QUIT")},
+         RepliquesCapa({"SASL XOAUTH2"}) + Repliques{Client(std::string("AUTH XOAUTH2 ") + kXoauth2),
+                                                     Serveur("-ERR [AUTH] Authentication failed."),
+                                                     Client("QUIT")},
          false, true, "-ERR [AUTH] Authentication failed."},
         {"défi d'erreur XOAUTH2 : réponse vide", kJeton,
-         capa({"SASL XOAUTH2"}) + Repliques{Client(std::string("AUTH XOAUTH2 ") + kXoauth2),
-                                            Serveur(std::string("+ ") + kDefi401), Client(""),
-                                            Serveur("-ERR [AUTH] Authentication failed."), Client("QUIT")},
+         RepliquesCapa({"SASL XOAUTH2"}) +
+             Repliques{Client(std::string("AUTH XOAUTH2 ") + kXoauth2), Serveur(std::string("+ ") + kDefi401),
+                       Client(""), Serveur("-ERR [AUTH] Authentication failed."), Client("QUIT")},
          false, true, "-ERR [AUTH] Authentication failed. (status=401)"},
         {"défi d'erreur OAUTHBEARER : ^A", kJeton,
-         capa({"SASL OAUTHBEARER XOAUTH2"}) +
+         RepliquesCapa({"SASL OAUTHBEARER XOAUTH2"}) +
              Repliques{Client(std::string("AUTH OAUTHBEARER ") + kOauthbearer),
                        Serveur(std::string("+ ") + kDefi401), Client("AQ=="), Serveur("-ERR refus"),
                        Client("QUIT")},
          false, true, "-ERR refus (status=401)"},
         {"invitation refusée", jetonLong,
-         capa({"SASL XOAUTH2"}) + Repliques{Client("AUTH XOAUTH2"), Serveur("-ERR non"), Client("QUIT")},
+         RepliquesCapa({"SASL XOAUTH2"}) +
+             Repliques{Client("AUTH XOAUTH2"), Serveur("-ERR non"), Client("QUIT")},
          false, false, "-ERR non"},
         {"coupure après AUTH", kJeton,
-         capa({"SASL XOAUTH2"}) + Repliques{Client(std::string("AUTH XOAUTH2 ") + kXoauth2), Fermeture()},
+         RepliquesCapa({"SASL XOAUTH2"}) +
+             Repliques{Client(std::string("AUTH XOAUTH2 ") + kXoauth2), Fermeture()},
          false, false, ""},
     };
     for (const auto& c : cas) {
@@ -176,7 +171,7 @@ TEST(AuthPop3OAuth, Echanges) {
 TEST(AuthPop3OAuth, DefiDemesure) {
     const std::string defi = "+ " + base64(std::string(75'000, '{'));
     auto conversation =
-        NouvelleConversation(Repliques{Serveur("+OK pret")} + capa({"SASL XOAUTH2"}) +
+        NouvelleConversation(Repliques{Serveur("+OK pret")} + RepliquesCapa({"SASL XOAUTH2"}) +
                              Repliques{Client(std::string("AUTH XOAUTH2 ") + kXoauth2), Serveur(defi),
                                        Client(""), Serveur("-ERR non"), Client("QUIT")});
     ClientPop3 client(nullptr, FabriquePour(conversation));
