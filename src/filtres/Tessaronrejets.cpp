@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTreeView>
@@ -153,7 +154,13 @@ QWidget* TFormRejets::construirePageReponse(FichierIni& ini) {
     panneauReponse_->Journal = [this](int numero, const std::string& texte) {
         if (Journal) Journal(numero, texte);
     };
-    return panneauReponse_;
+    // Avec la connexion par jeton, le panneau a plus de rangées que la fenêtre à sa taille
+    // minimale n'en montre : il défile au lieu d'écraser ses champs.
+    auto* defilement = new QScrollArea(pages_);
+    defilement->setFrameShape(QFrame::NoFrame);
+    defilement->setWidgetResizable(true);
+    defilement->setWidget(panneauReponse_);
+    return defilement;
 }
 
 QTreeView* TFormRejets::creerVue(ModeleListe* modele, bool plusieurs) {
