@@ -1,12 +1,13 @@
 #include "ProtectionDemarrage.h"
 
+#include "ParametresBoite.h"
 #include "ParametresGlobaux.h"
 
 #include <algorithm>
 
 bool MotDePasseDemarrageValide(const QString& saisi) {
-    return !saisi.isEmpty() &&
-           std::all_of(saisi.begin(), saisi.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    return !saisi.isEmpty() && std::all_of(saisi.begin(), saisi.end(),
+                                           [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
 }
 
 bool MotDePasseDemarrageLisible(const std::string& motDePasse) {
@@ -16,7 +17,8 @@ bool MotDePasseDemarrageLisible(const std::string& motDePasse) {
     });
 }
 
-std::optional<std::string> BoiteSansFormeStockee(const std::vector<PasseBoite>& boites, const std::string& masque) {
+std::optional<std::string> BoiteSansFormeStockee(const std::vector<PasseBoite>& boites,
+                                                 const std::string& masque) {
     for (const PasseBoite& b : boites)
         if (!FormeStockeeMotDePasse(b.clair, masque) ||
             (!b.jetonSecours.empty() && !FormeStockeeMotDePasse(b.jetonSecours, masque)))
@@ -24,7 +26,14 @@ std::optional<std::string> BoiteSansFormeStockee(const std::vector<PasseBoite>& 
     return std::nullopt;
 }
 
-bool EcrireProtection(FichierIni& ini, const std::string& motDePasse, const std::vector<PasseBoite>& boites) {
+std::string JetonSmtpDansFichier(const FichierIni& ini, const std::string& masque) {
+    const ReglagesOAuth r =
+        LireReglagesOAuth(ini, kSectionGlobale, "SMTP", masque.empty() ? nullptr : &masque);
+    return r.RafraichissementDansFichier ? r.Rafraichissement : std::string();
+}
+
+bool EcrireProtection(FichierIni& ini, const std::string& motDePasse, const std::vector<PasseBoite>& boites,
+                      const std::string& jetonSmtp) {
     LotEcritures lot(ini);
     if (motDePasse.empty())
         ini.EcrireTexte(kSectionGlobale, "Protege", "");
@@ -35,5 +44,6 @@ bool EcrireProtection(FichierIni& ini, const std::string& motDePasse, const std:
         if (!b.jetonSecours.empty())
             EcrireMotDePasse(ini, b.section, "OAuthSecours", b.jetonSecours, motDePasse);
     }
+    if (!jetonSmtp.empty()) EcrireMotDePasse(ini, kSectionGlobale, "SMTPOAuthSecours", jetonSmtp, motDePasse);
     return lot.Terminer();
 }

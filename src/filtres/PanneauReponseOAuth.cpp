@@ -256,7 +256,7 @@ void PanneauReponse::ecrireOAuth() {
     }
     if (!nouveauJeton_) return;
     if (r.RafraichissementDansFichier)
-        EcrireMotDePasse(ini_, section, "SMTPOAuthSecours", r.Rafraichissement);
+        EcrireMotDePasse(ini_, section, "SMTPOAuthSecours", r.Rafraichissement, etat_.MotDePasseDemarrage);
     else if (avant.RafraichissementDansFichier)
         ini_.EcrireTexte(section, "SMTPOAuthSecours", "");
 }

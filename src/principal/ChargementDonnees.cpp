@@ -2,6 +2,8 @@
 
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
+#include "donnees/ParametresBoite.h"
+#include "donnees/ParametresGlobaux.h"
 #include "moteur/pop3/ContexteSsl.h"
 #include "moteur/verification/AdresseDns.h"
 
@@ -31,8 +33,11 @@ void PreparerEtat(EtatProgramme& etat, const FichierIni& ini) {
 
 void ChargerBoitesEtJokers(EtatProgramme& etat, const FichierIni& ini, StockBoites& boites,
                            const ContexteCreationBoite& creation) {
-    ChargerBoites(ini, etat.MotDePasseDemarrage.empty() ? nullptr : &etat.MotDePasseDemarrage, boites,
-                  etat.SectionsBoites, creation);
+    const std::string* masque = etat.MotDePasseDemarrage.empty() ? nullptr : &etat.MotDePasseDemarrage;
+    ChargerBoites(ini, masque, boites, etat.SectionsBoites, creation);
+    // Le jeton des réponses gardé dans le fichier est masqué comme les mots de passe des boîtes :
+    // il ne se lit qu'une fois le mot de passe de démarrage connu.
+    if (masque) etat.Parametres.SMTPOAuth = LireReglagesOAuth(ini, kSectionGlobale, "SMTP", masque);
     etat.Jokers.Charger(ini);
     etat.PreparerCorrespondance();
 }

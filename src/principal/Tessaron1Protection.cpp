@@ -83,7 +83,14 @@ bool TForm1::ecrireProtection(const std::string& motDePasse) {
                              ChaineQ(90658).replace(QStringLiteral("%1"), depuisCp1252(*boite)));
         return false;
     }
-    if (!EcrireProtection(ini_, motDePasse, passes)) {
+    // Le jeton des réponses est pris tel que le fichier le garde (une autorisation du panneau pas
+    // encore enregistrée ne l'a pas remplacé).
+    const std::string jetonSmtp = JetonSmtpDansFichier(ini_, etat_.MotDePasseDemarrage);
+    if (!jetonSmtp.empty() && !FormeStockeeMotDePasse(jetonSmtp, motDePasse)) {
+        QMessageBox::warning(parentInvite(this), QStringLiteral("Tessaron"), ChaineQ(91041));
+        return false;
+    }
+    if (!EcrireProtection(ini_, motDePasse, passes, jetonSmtp)) {
         QMessageBox::critical(parentInvite(this), QStringLiteral("Tessaron"), ChaineQ(90003) + ini_.chemin());
         return false;
     }

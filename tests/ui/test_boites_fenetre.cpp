@@ -85,7 +85,8 @@ private:
     QTimer* minuteur(int ligne) const { return fenetre_->Boites().BoiteDeLigne(ligne)->Timer; }
 
     // Ouvre la fenêtre d'édition dans ce mode ; `agir` la remplit et la ferme.
-    void editer(ModeEditionBoite mode, const std::function<void(TForm2*)>& agir, QStringList* autres = nullptr) {
+    void editer(ModeEditionBoite mode, const std::function<void(TForm2*)>& agir,
+                QStringList* autres = nullptr) {
         Automate automate;
         bool vue = false;
         automate.repondre = [&](QWidget* modale) {
@@ -120,8 +121,12 @@ private slots:
     void creationLigneSectionMinuteur() {
         ouvrir("[Tessaron]\r\nRecenseDemar=0\r\n");
         editer(ModeEditionBoite::Creation, [](TForm2* f) {
-            remplir(f, {QStringLiteral("Perso"), QStringLiteral("pop.exemple.test"), {}, QStringLiteral("jean"),
-                        QStringLiteral("secret"), QStringLiteral("120")});
+            remplir(f, {QStringLiteral("Perso"),
+                        QStringLiteral("pop.exemple.test"),
+                        {},
+                        QStringLiteral("jean"),
+                        QStringLiteral("secret"),
+                        QStringLiteral("120")});
             f->BtnOkClick();
         });
         QCOMPARE(libelles(), QStringList{QStringLiteral("Perso")});
@@ -135,7 +140,8 @@ private slots:
         QCOMPARE(lire("Perso", "Pop3Port"), std::string("110"));
         QCOMPARE(DebrouillePasse(lire("Perso", "Pop3Mdp")), std::string("secret"));
         QCOMPARE(fenetre_->Etat().SectionsBoites, std::vector<std::string>{"Perso"});
-        QVERIFY(fenetre_->findChildren<QGroupBox*>().first()->title().startsWith(QStringLiteral("1 boîte aux")));
+        QVERIFY(
+            fenetre_->findChildren<QGroupBox*>().first()->title().startsWith(QStringLiteral("1 boîte aux")));
     }
 
     void modificationAvecRenommageGardeIntervalleEtOrdre() {
@@ -170,7 +176,8 @@ private slots:
         editer(ModeEditionBoite::Suppression, [](TForm2* f) { f->BtnOkClick(); });
         QCOMPARE(libelles(), QStringList{QStringLiteral("B")});
         QCOMPARE(sectionsFichier(), (QStringList{"Tessaron", "B"}));
-        QVERIFY(fenetre_->findChildren<QGroupBox*>().first()->title().startsWith(QStringLiteral("1 boîte aux")));
+        QVERIFY(
+            fenetre_->findChildren<QGroupBox*>().first()->title().startsWith(QStringLiteral("1 boîte aux")));
     }
 
     void annulerRelanceLeMinuteur() {
@@ -210,7 +217,8 @@ private slots:
                 boite->accept();
                 return true;
             };
-            for (const ModeEditionBoite mode : {ModeEditionBoite::Modification, ModeEditionBoite::Suppression}) {
+            for (const ModeEditionBoite mode :
+                 {ModeEditionBoite::Modification, ModeEditionBoite::Suppression}) {
                 selectionner(0);
                 fenetre_->OuvrirEditeurBoite(mode);
             }
@@ -245,9 +253,9 @@ private slots:
         ServeursTest::DeposerMessage(u, "second");
         ouvrir("[Tessaron]\r\nRecenseDemar=0\r\nFiltresActifs=0\r\n");
         editer(ModeEditionBoite::Creation, [&](TForm2* f) {
-            remplir(f, {QStringLiteral("Essai"), QStringLiteral("127.0.0.1"), QString::number(ServeursTest::PortPop3()),
-                        QString::fromStdString(u), QString::fromStdString(ServeursTest::MotDePasse(u)),
-                        QStringLiteral("0")});
+            remplir(f, {QStringLiteral("Essai"), QStringLiteral("127.0.0.1"),
+                        QString::number(ServeursTest::PortPop3()), QString::fromStdString(u),
+                        QString::fromStdString(ServeursTest::MotDePasse(u)), QStringLiteral("0")});
             f->BtnOkClick();
         });
         QCOMPARE(interroger(0), QStringLiteral("2"));
@@ -275,9 +283,11 @@ private slots:
             }
         }
         ouvrir();
-        for (int i = 0; i < 4; ++i) QCOMPARE(interroger(i), QStringLiteral("1"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(interroger(i), QStringLiteral("1"));
         std::vector<std::string> avant;
-        for (const std::string& u : comptes) avant.push_back(lire(u, "Pop3Mdp"));
+        for (const std::string& u : comptes)
+            avant.push_back(lire(u, "Pop3Mdp"));
 
         // Un mot de passe de démarrage sous lequel le mot de passe de « opt » ne se relirait pas
         // (son brouillé commence par ".", et sa forme en clair masquée porterait un CR) : refusé,
@@ -304,7 +314,8 @@ private slots:
         QVERIFY(!poser(QStringLiteral("Porte 7!")));
         QCOMPARE(refus, QStringList{ChaineQ(90658).replace(QStringLiteral("%1"), QStringLiteral("opt"))});
         QCOMPARE(lire("Tessaron", "Protege"), std::string("?"));
-        for (std::size_t i = 0; i < comptes.size(); ++i) QCOMPARE(lire(comptes[i], "Pop3Mdp"), avant[i]);
+        for (std::size_t i = 0; i < comptes.size(); ++i)
+            QCOMPARE(lire(comptes[i], "Pop3Mdp"), avant[i]);
 
         // Pose : deux saisies identiques.
         const QString motDePasse = QStringLiteral("Cle-Sol9");
@@ -316,7 +327,8 @@ private slots:
         for (std::size_t i = 0; i < comptes.size(); ++i) {
             const std::string stocke = lire(comptes[i], "Pop3Mdp");
             QVERIFY(stocke != avant[i]);
-            QCOMPARE(DebrouillePasse(MasquePasse(stocke, versCp1252(motDePasse))), ServeursTest::MotDePasse(comptes[i]));
+            QCOMPARE(DebrouillePasse(MasquePasse(stocke, versCp1252(motDePasse))),
+                     ServeursTest::MotDePasse(comptes[i]));
         }
 
         // Redémarrage : l'invite vient avant tout, puis les boîtes s'ouvrent.
@@ -337,7 +349,8 @@ private slots:
         }
         QCOMPARE(invites, QStringList{ChaineQ(1001)});
         QVERIFY(fenetre_->Accepte());
-        for (int i = 0; i < 4; ++i) QCOMPARE(interroger(i), QStringLiteral("1"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(interroger(i), QStringLiteral("1"));
 
         // Retrait : le mot de passe actuel, puis le message de confirmation.
         QStringList messages;
@@ -359,11 +372,104 @@ private slots:
         QCOMPARE(lire("Tessaron", "Protege"), std::string());
         QVERIFY(!fenetre_->MenuFermeture()->actions().at(1)->isEnabled());
         for (std::size_t i = 0; i < comptes.size(); ++i)
-            QCOMPARE(LireMotDePasse(FichierIni(dossier_->filePath(QStringLiteral("Tessaron.ini"))), comptes[i],
-                                    "Pop3Mdp", "?"),
+            QCOMPARE(LireMotDePasse(FichierIni(dossier_->filePath(QStringLiteral("Tessaron.ini"))),
+                                    comptes[i], "Pop3Mdp", "?"),
                      ServeursTest::MotDePasse(comptes[i]));
         ouvrir();
-        for (int i = 0; i < 4; ++i) QCOMPARE(interroger(i), QStringLiteral("1"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(interroger(i), QStringLiteral("1"));
+    }
+
+    // Le jeton des réponses SMTP gardé dans le fichier suit la protection : masqué à la pose, lu
+    // après l'invite du démarrage, démasqué au retrait. Un jeton qui ne se relirait pas sous le
+    // masque arrête la pose, qui n'écrit rien.
+    void protectionJetonDesReponses() {
+        const QString chemin = dossier_->filePath(QStringLiteral("Tessaron.ini"));
+        const auto preparer = [&](const std::string& jeton) {
+            fenetre_.reset();
+            QFile::remove(chemin);
+            FichierIni ini(chemin);
+            ini.EcrireEntier("Tessaron", "RecenseDemar", 0);
+            ini.EcrireTexte("Tessaron", "SMTPAuthentification", "oauth2");
+            EcrireMotDePasse(ini, "Tessaron", "SMTPOAuthSecours", jeton);
+            ini.EcrireEntier("A", "Intervalle", 0);
+            EcrireMotDePasse(ini, "A", "Pop3Mdp", "clair");
+        };
+        const auto repondre = [](const QString& motDePasse, QStringList& messages) {
+            return [&messages, motDePasse](QWidget* modale) {
+                if (auto* invite = qobject_cast<QInputDialog*>(modale)) {
+                    invite->setTextValue(motDePasse);
+                    invite->accept();
+                    return true;
+                }
+                auto* boite = qobject_cast<QMessageBox*>(modale);
+                if (!boite) return false;
+                messages << boite->text();
+                boite->accept();
+                return true;
+            };
+        };
+        const QString motDePasse = QStringLiteral("Secret7");
+        const std::string masque = versCp1252(motDePasse);
+        const auto lu = [&](const std::string* cle) {
+            return LireReglagesOAuth(FichierIni(chemin), "Tessaron", "SMTP", cle).Rafraichissement;
+        };
+
+        // Refus : sous ce masque, le brouillé et la forme en clair commencent par un LF ; sans
+        // masque, la forme en clair se relit.
+        const std::string impossible = "o" + std::string(149, 'a');
+        QVERIFY(FormeStockeeMotDePasse(impossible, {}).has_value());
+        QVERIFY(!FormeStockeeMotDePasse(impossible, masque).has_value());
+        preparer(impossible);
+        ouvrir();
+        const std::string avant = lire("Tessaron", "SMTPOAuthSecours");
+        QStringList messages;
+        {
+            Automate automate;
+            automate.repondre = repondre(motDePasse, messages);
+            QVERIFY(!fenetre_->Protegerparmotdepasse());
+            QCOMPARE(automate.inattendues, QStringList());
+        }
+        QCOMPARE(messages, QStringList{ChaineQ(91041)});
+        QCOMPARE(lire("Tessaron", "Protege"), std::string("?"));
+        QCOMPARE(lire("Tessaron", "SMTPOAuthSecours"), avant);
+
+        // Pose : le fichier ne garde que la forme masquée.
+        const std::string jeton = "1//0gReponses-SMTP_7";
+        preparer(jeton);
+        ouvrir();
+        messages.clear();
+        {
+            Automate automate;
+            automate.repondre = repondre(motDePasse, messages);
+            QVERIFY(fenetre_->Protegerparmotdepasse());
+            QCOMPARE(automate.inattendues, QStringList());
+        }
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(lu(&masque), jeton);
+        QVERIFY(lu(nullptr) != jeton);
+
+        // Redémarrage : après l'invite, le jeton en mémoire est le bon.
+        fenetre_.reset();
+        {
+            Automate demarrage;
+            demarrage.repondre = repondre(motDePasse, messages);
+            ouvrir();
+            QCOMPARE(demarrage.inattendues, QStringList());
+        }
+        QVERIFY(fenetre_->Accepte());
+        QCOMPARE(fenetre_->Etat().Parametres.SMTPOAuth.Rafraichissement, jeton);
+        QVERIFY(fenetre_->Etat().Parametres.SMTPOAuth.RafraichissementDansFichier);
+
+        // Retrait : le jeton revient à sa forme sans masque.
+        {
+            Automate retrait;
+            retrait.repondre = repondre(motDePasse, messages);
+            QVERIFY(!fenetre_->Protegerparmotdepasse());
+            QCOMPARE(retrait.inattendues, QStringList());
+        }
+        QTRY_COMPARE(messages, QStringList{ChaineQ(1062)});
+        QCOMPARE(lu(nullptr), jeton);
     }
 
     // Saisies refusées : mot de passe vide ou accentué, confirmation différente ; rien n'est écrit.
@@ -372,7 +478,9 @@ private slots:
         const struct {
             QStringList saisies;
             int message;
-        } cas[] = {{{QString()}, 1064}, {{QStringLiteral("entrée")}, 1064}, {{QStringLiteral("a\tb")}, 1064},
+        } cas[] = {{{QString()}, 1064},
+                   {{QStringLiteral("entrée")}, 1064},
+                   {{QStringLiteral("a\tb")}, 1064},
                    {{QStringLiteral("abc"), QStringLiteral("abd")}, 1066}};
         for (const auto& c : cas) {
             QStringList reste = c.saisies, messages;

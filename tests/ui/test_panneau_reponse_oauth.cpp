@@ -125,11 +125,21 @@ private slots:
 
     // « Se connecter… » : le compte autorisé s'affiche et devient l'identifiant ; « Tester » part
     // aussitôt avec le jeton obtenu ; « Enregistrer » écrit les clés qui ont changé et, sans
-    // service de secrets, le jeton brouillé dans le fichier, ce qui n'est dit qu'une fois.
+    // service de secrets, le jeton brouillé dans le fichier (et masqué sous la protection au
+    // démarrage), ce qui n'est dit qu'une fois.
+    void seConnecterPuisEnregistrer_data() {
+        QTest::addColumn<QString>("demarrage");
+        QTest::newRow("sans protection") << QString();
+        QTest::newRow("protection au démarrage") << QStringLiteral("Cle-Sol9");
+    }
+
     void seConnecterPuisEnregistrer() {
+        QFETCH(QString, demarrage);
         Montage m;
         std::vector<std::string> entrees;
         preparerSansOAuth(m, entrees);
+        const std::string masque = versCp1252(demarrage);
+        m.etat.MotDePasseDemarrage = masque;
         Navigateur navigateur;
         m.panneau->OuvrirNavigateur = [&navigateur](const QUrl& a) { return navigateur.ouvrir(a); };
         choisirOAuthPerso(*m.panneau);
@@ -163,9 +173,13 @@ private slots:
         QCOMPARE(relu.LireTexte(kTessaron, "SMTPOAuthJeton", ""),
                  ServeursTest::AdresseAutorisation() + "/token");
         QCOMPARE(relu.LireTexte(kTessaron, "SMTPOAuthPortees", "absent"), std::string("absent"));
-        const ReglagesOAuth r = LireReglagesOAuth(relu, kTessaron, "SMTP", nullptr);
+        const ReglagesOAuth r =
+            LireReglagesOAuth(relu, kTessaron, "SMTP", masque.empty() ? nullptr : &masque);
         QVERIFY(r.RafraichissementDansFichier);
         QCOMPARE(r.Rafraichissement, m.etat.Parametres.SMTPOAuth.Rafraichissement);
+        if (!masque.empty())
+            QVERIFY(LireReglagesOAuth(relu, kTessaron, "SMTP", nullptr).Rafraichissement !=
+                    r.Rafraichissement);
         QVERIFY(relu.LireTexte(kTessaron, "SMTPOAuthSecours", "").find("rafr") == std::string::npos);
     }
 

@@ -27,11 +27,12 @@ std::shared_ptr<JetonsOAuth> JetonsSmtp(EtatProgramme& etat, int delaiSecondes) 
         // Un jeton déjà en mémoire (autorisation du panneau pas encore enregistrée) l'emporte.
         if (reglages.Rafraichissement.empty()) RetrouverRafraichissement(reglages, EntreeCoffreSmtp());
         etat.JetonsSmtp = CreerJetonsOAuth(reglages, delaiSecondes);
-        // Un jeton de rafraîchissement remplacé par le serveur est gardé comme le précédent (le
-        // fichier n'en a qu'une forme brouillée, sans masque, comme le mot de passe SMTP).
+        // Un jeton de rafraîchissement remplacé par le serveur est gardé comme le précédent (dans
+        // le fichier, brouillé et masqué comme les mots de passe des boîtes).
         etat.JetonsSmtp->SurNouveauRafraichissement = [&etat](const std::string& jeton) {
             GarderJetonRemplace(etat.Parametres.SMTPOAuth, jeton,
-                                {etat.CheminParametres, kSectionGlobale, "SMTP", EntreeCoffreSmtp(), {}});
+                                {etat.CheminParametres, kSectionGlobale, "SMTP", EntreeCoffreSmtp(),
+                                 etat.MotDePasseDemarrage});
         };
     }
     return etat.JetonsSmtp;
