@@ -29,6 +29,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -510,16 +511,30 @@ private slots:
         QCOMPARE(m.aides, std::vector<std::string>{"comment_repondre"});
     }
 
-    // Rien de coupé dans la page de la fenêtre des filtres à sa taille minimale (640 × 480).
+    // Rien de coupé dans la page de la fenêtre des filtres à sa taille minimale (640 × 480). Avec
+    // la connexion par jeton, la page défile en hauteur : seule la largeur doit tenir.
+    void disposition_data() {
+        QTest::addColumn<int>("methode");
+        QTest::addColumn<int>("fournisseur");
+        QTest::newRow("mot de passe") << 0 << 0;
+        QTest::newRow("jeton, Google") << 1 << 0;
+        QTest::newRow("jeton, personnalisé") << 1 << 2;
+    }
+
     void disposition() {
+        QFETCH(int, methode);
+        QFETCH(int, fournisseur);
         Montage m;
         PanneauReponse& f = *m.panneau;
+        f.ListeMethode->setCurrentIndex(methode);
+        f.ListeFournisseur->setCurrentIndex(fournisseur);
         const QSize page(618, 420);
-        QVERIFY2(f.minimumSizeHint().width() <= page.width() && f.minimumSizeHint().height() <= page.height(),
-                 qPrintable(QStringLiteral("%1 × %2")
-                                .arg(f.minimumSizeHint().width())
-                                .arg(f.minimumSizeHint().height())));
-        f.resize(page);
+        const QSize minimum = f.minimumSizeHint();
+        QVERIFY2(minimum.width() <= page.width() && (methode == 1 || minimum.height() <= page.height()),
+                 qPrintable(QStringLiteral("%1 × %2").arg(minimum.width()).arg(minimum.height())));
+        // Hauteur que la zone de défilement donne au panneau pour cette largeur.
+        const int hauteur = f.hasHeightForWidth() ? f.heightForWidth(page.width()) : minimum.height();
+        f.resize(page.width(), std::max(page.height(), hauteur));
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         f.layout()->activate();
