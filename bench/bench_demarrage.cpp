@@ -9,8 +9,10 @@
 #include "principal/Tessaron1.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -102,7 +104,11 @@ int main(int argc, char** argv) {
     QTest::qWait(1000);
     const long memoire = residenteKo();
     const double avant = processeurSecondes();
-    QTest::qWait(20000);
+    // Repos mesuré dans une vraie boucle d'événements : QTest::qWait se réveille toutes les 10 ms
+    // et compterait sa propre attente.
+    QEventLoop repos20s;
+    QTimer::singleShot(20000, &repos20s, &QEventLoop::quit);
+    repos20s.exec();
     const double repos = processeurSecondes() - avant;
     std::printf("démarrage jusqu'à la fenêtre visible : %.3f s | %d messages listés dans %d boîtes : mémoire "
                 "résidente %.1f Mo | processeur en 20 s de repos : %.3f s\n",
