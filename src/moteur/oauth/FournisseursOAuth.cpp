@@ -38,15 +38,17 @@ FauteSaisieOAuth VerifierSaisieOAuth(const std::string& client, bool perso, cons
 
 AdressesOAuth AdressesDe(const ReglagesOAuth& reglages) {
     AdressesOAuth a;
+    // « openid » et « email » (« profile » chez Microsoft) font joindre un jeton d'identité à la
+    // réponse : il nomme le compte autorisé, que les fenêtres montrent.
     if (reglages.Fournisseur == "google") {
         a.Autorisation = "https://accounts.google.com/o/oauth2/v2/auth";
         a.Jeton = "https://oauth2.googleapis.com/token";
-        a.Portees = "https://mail.google.com/";
+        a.Portees = "https://mail.google.com/ openid email";
     } else if (reglages.Fournisseur == "microsoft") {
         a.Autorisation = "https://login.microsoftonline.com/common/oauth2/v2.0/authorize";
         a.Jeton = "https://login.microsoftonline.com/common/oauth2/v2.0/token";
         a.Portees = "https://outlook.office.com/POP.AccessAsUser.All https://outlook.office.com/SMTP.Send "
-                    "offline_access";
+                    "offline_access openid email profile";
     } else {
         a.Autorisation = reglages.Autorisation;
         a.Jeton = reglages.Jeton;
