@@ -31,10 +31,8 @@ QString NomCanalInstance(const DossierDonnees& dossier) {
 }
 
 InstanceUnique::InstanceUnique(const DossierDonnees& dossier, QObject* parent)
-    : QObject(parent),
-      cheminVerrou_(dossier.fichier(QStringLiteral(".verrou"))),
-      nomCanal_(NomCanalInstance(dossier)),
-      verrou_(cheminVerrou_) {
+    : QObject(parent), cheminVerrou_(dossier.fichier(QStringLiteral(".verrou"))),
+      nomCanal_(NomCanalInstance(dossier)), verrou_(cheminVerrou_) {
     // Un verrou n'est jamais abandonné par son âge, seulement quand la copie qui l'a pris
     // n'existe plus : la première copie peut tourner des semaines.
     verrou_.setStaleLockTime(0);
@@ -82,7 +80,8 @@ bool InstanceUnique::prevenirPremiere(int delaiMs) {
         connexion.abort();
         // La première copie vient peut-être de prendre le verrou et n'écoute pas encore.
         if (limite.hasExpired()) return false;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kIntervalleEssaiMs, limite.remainingTime())));
+        QThread::msleep(
+            static_cast<unsigned long>(std::min<qint64>(kIntervalleEssaiMs, limite.remainingTime())));
     }
 }
 
@@ -111,5 +110,9 @@ void InstanceUnique::lire(QLocalSocket* connexion) {
     // Un seul message par connexion ; ce qui suit est ignoré.
     connexion->disconnect(this);
     connexion->abort();
-    if (recu == kMessageAutreInstance) emit AutreInstance();
+    // Émis depuis la boucle d'événements, pas pendant que la connexion signale sa lecture : la
+    // fenêtre peut ouvrir une invite (mot de passe de démarrage), pendant laquelle la connexion
+    // fermée serait libérée sous ses propres pieds.
+    if (recu == kMessageAutreInstance)
+        QMetaObject::invokeMethod(this, &InstanceUnique::AutreInstance, Qt::QueuedConnection);
 }

@@ -9,8 +9,12 @@
 #include "moteur/oauth/FluxAutorisation.h"
 #include "moteur/oauth/RequeteJeton.h"
 
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <optional>
@@ -41,7 +45,18 @@ protected:
         adresses.Jeton = ServeursTest::AdresseAutorisation() + "/token";
         adresses.Portees = "mail";
         adresses.Client = client;
-        FluxAutorisation flux(adresses, compte, DemandeJetonHttp(delaiJeton));
+        FluxAutorisation* courant = nullptr;
+        const DemandeJeton http = DemandeJetonHttp(delaiJeton);
+        // Au besoin, l'échange du code attend d'abord que le navigateur ait fermé sa connexion
+        // et que le flux l'ait libérée, comme quand le vrai navigateur est plus prompt que le
+        // serveur des jetons.
+        const DemandeJeton demande = [this, &courant, http](const std::string& adresse,
+                                                            const std::string& corps) {
+            if (attendreFermeture_) attendreLiberation(*courant);
+            return http(adresse, corps);
+        };
+        FluxAutorisation flux(adresses, compte, demande);
+        courant = &flux;
         flux.DelaiSecondes = delaiNavigateur;
         flux.OuvrirNavigateur = [this](const QUrl& adresse) { return navigateur_.ouvrir(adresse); };
         Issue issue;
@@ -50,12 +65,44 @@ protected:
             ++issue.fins;
         };
         flux.Lancer();
+        if (attendreFermeture_) suivreLectures(flux);
         EXPECT_TRUE(Attendre([&issue] { return issue.fins > 0; }, 60'000));
         EXPECT_FALSE(flux.EnCours());
         return issue;
     }
 
+    // Une boucle d'événements imbriquée, comme celle de l'échange par HTTP, jusqu'à ce que la
+    // connexion du navigateur soit libérée.
+    void attendreLiberation(FluxAutorisation& flux) {
+        const QList<QTcpSocket*> connexions = flux.findChildren<QTcpSocket*>();
+        if (connexions.isEmpty()) return;
+        QEventLoop boucle;
+        QObject::connect(connexions.first(), &QObject::destroyed, &boucle, [this, &boucle] {
+            fermetureVue_ = true;
+            boucle.quit();
+        });
+        QTimer::singleShot(10'000, &boucle, &QEventLoop::quit);
+        boucle.exec();
+    }
+
+    // Chaque connexion reçue par le flux est suivie après lui : sa lecture n'arrive jusqu'ici
+    // que si le flux n'a pas libéré la connexion pendant qu'elle la lui signalait.
+    void suivreLectures(FluxAutorisation& flux) {
+        QTcpServer* ecoute = flux.findChild<QTcpServer*>();
+        ASSERT_NE(ecoute, nullptr);
+        QObject::connect(ecoute, &QTcpServer::newConnection, ecoute, [this, ecoute] {
+            for (QTcpSocket* connexion : ecoute->findChildren<QTcpSocket*>()) {
+                if (connexion->property("suivie").toBool()) continue;
+                connexion->setProperty("suivie", true);
+                QObject::connect(connexion, &QTcpSocket::readyRead, connexion, [this] { ++lecturesFinies_; });
+            }
+        });
+    }
+
     Navigateur navigateur_;
+    bool attendreFermeture_ = false;
+    bool fermetureVue_ = false;
+    int lecturesFinies_ = 0;
 };
 
 } // namespace
@@ -75,6 +122,17 @@ TEST_F(FluxAutorisationTest, AutorisationObtenue) {
     EXPECT_TRUE(demande.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)
                     .startsWith(QStringLiteral("http://127.0.0.1:")));
     EXPECT_EQ(ServeursTest::RequetesJeton(compte, "authorization_code"), avant + 1);
+}
+
+// Le navigateur ferme sa connexion dès la page reçue, pendant l'échange du code : la connexion
+// est libérée sans que le flux y touche encore, et l'autorisation aboutit.
+TEST_F(FluxAutorisationTest, NavigateurFermePendantLEchange) {
+    attendreFermeture_ = true;
+    const Issue issue = derouler(ServeursTest::CompteOAuth(10));
+    EXPECT_TRUE(fermetureVue_);
+    EXPECT_GE(lecturesFinies_, 1);
+    ASSERT_TRUE(issue.resultat.Reussi) << issue.resultat.Erreur;
+    EXPECT_EQ(issue.fins, 1);
 }
 
 TEST_F(FluxAutorisationTest, ServeurHostile) {

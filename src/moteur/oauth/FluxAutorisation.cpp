@@ -58,6 +58,8 @@ FluxAutorisation::FluxAutorisation(AdressesOAuth adresses, std::string indiceCom
                                    QObject* parent)
     : QObject(parent), adresses_(std::move(adresses)), indiceCompte_(std::move(indiceCompte)),
       demande_(std::move(demande)) {
+    // L'écoute et ses connexions sont des enfants du flux.
+    ecoute_.setParent(this);
     delai_.setSingleShot(true);
     connect(&delai_, &QTimer::timeout, this, [this] { echouer(Chaine(90994)); });
     connect(&ecoute_, &QTcpServer::newConnection, this, &FluxAutorisation::accepter);
@@ -125,16 +127,21 @@ void FluxAutorisation::lireRequete(QTcpSocket* connexion) {
     if (mots.size() < 2 || mots[0] != "GET") return repondre(connexion, "405 Method Not Allowed", {});
     const QUrl adresse(adresseRetour_.chopped(1) + QString::fromLatin1(mots[1]));
     if (adresse.path() != QStringLiteral("/")) return repondre(connexion, "404 Not Found", {});
-    traiterRetour(connexion, adresse);
+    const QByteArray page = ChaineQ(90999).toHtmlEscaped().toUtf8();
+    repondre(connexion, "200 OK", "<!DOCTYPE html><html><body><p>" + page + "</p></body></html>");
+    // La suite (échange du code, avec sa propre boucle d'attente, puis la fin du flux) ne se fait
+    // pas pendant que la connexion signale sa lecture : fermée entre-temps par le navigateur, elle
+    // serait libérée sous ses propres pieds.
+    QTimer::singleShot(0, this, [this, adresse] { traiterRetour(adresse); });
 }
 
-void FluxAutorisation::traiterRetour(QTcpSocket* connexion, const QUrl& adresse) {
+void FluxAutorisation::traiterRetour(const QUrl& adresse) {
+    // Un second retour du navigateur, une fois le code reçu ou le flux fini, est sans effet.
+    if (!enCours_ || !ecoute_.isListening()) return;
     const QUrlQuery parametres(adresse);
     const auto valeur = [&parametres](const char* nom) {
         return parametres.queryItemValue(QLatin1String(nom), QUrl::FullyDecoded).toStdString();
     };
-    const QByteArray page = ChaineQ(90999).toHtmlEscaped().toUtf8();
-    repondre(connexion, "200 OK", "<!DOCTYPE html><html><body><p>" + page + "</p></body></html>");
     if (valeur("state") != etat_) return echouer(Chaine(90993));
     const std::string erreur = valeur("error");
     if (!erreur.empty()) {

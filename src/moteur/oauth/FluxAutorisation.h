@@ -47,7 +47,7 @@ private:
     QUrl adresseAutorisation() const;
     void accepter();
     void lireRequete(class QTcpSocket* connexion);
-    void traiterRetour(class QTcpSocket* connexion, const QUrl& adresse);
+    void traiterRetour(const QUrl& adresse);
     void terminer(ResultatAutorisation resultat);
     void echouer(std::string erreur);
 
