@@ -415,6 +415,10 @@ void TForm2::basculerAvance(bool montrer) {
 // par jeton comprise) demandent plus de place.
 void TForm2::ajusterHauteur() {
     if (!layout() || !GroupBox2) return; // fenêtre encore en construction
+    // La hauteur que le groupe de connexion demande pour cette largeur a pu changer avec le texte
+    // de son état : elle est recalculée, pas reprise du calcul précédent.
+    if (GroupeOAuth) GroupeOAuth->updateGeometry();
+    layout()->invalidate();
     layout()->activate();
     const int minimum = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
                                                       : layout()->minimumSize().height();

@@ -91,6 +91,8 @@ void TForm2::afficherOAuth() {
 void TForm2::montrerEtatOAuth(const QString& texte, bool erreur) {
     LabelCompteOAuth->setText(texte);
     LabelCompteOAuth->setStyleSheet(erreur ? QStringLiteral("color: #b00000;") : QString());
+    // Un texte sur plusieurs lignes (erreur, risque du repli) agrandit la fenêtre au lieu d'être coupé.
+    ajusterHauteur();
 }
 
 void TForm2::remplirOAuth(const ReglagesOAuth& r) {

@@ -197,6 +197,13 @@ private slots:
         }
         QCOMPARE(avertissements_, QStringList{ChaineQ(91020)});
         QVERIFY(f_->LabelCompteOAuth->text().contains(ChaineQ(91020)));
+        // Le compte et le risque, sur plusieurs lignes, tiennent dans la fenêtre.
+        QLabel* etat = f_->LabelCompteOAuth;
+        QTRY_VERIFY2(
+            etat->height() >= etat->heightForWidth(etat->width()),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(etat->height()).arg(etat->heightForWidth(etat->width()))));
+        QVERIFY(f_->rect().contains(QRect(etat->mapTo(f_.get(), QPoint(0, 0)), etat->size())));
     }
 
     // Déjà dit pendant l'exécution (par une autre fenêtre) : l'état du programme le sait, la
