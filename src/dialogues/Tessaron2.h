@@ -4,7 +4,6 @@
 #include "donnees/ParametresBoite.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <string>
@@ -19,7 +18,6 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class FluxAutorisation;
 struct ResultatAutorisation;
 
 enum class ModeEditionBoite { Creation, Modification, Suppression };
@@ -136,7 +134,7 @@ private:
     bool nouveauJeton_ = false; // autorisation obtenue dans cette fenêtre, à garder par OK
     bool repliSignale_ = false; // le repli dans le fichier a déjà été signalé
     QGroupBox* GroupeOAuth = nullptr;
-    QPointer<FluxAutorisation> flux_;
+    class ChampsOAuth* champsOAuth_ = nullptr; // enfant de GroupeOAuth
 
     void construireOAuth();
     void afficherOAuth();

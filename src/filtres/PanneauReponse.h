@@ -7,14 +7,12 @@
 // de paramètres sauf par « Enregistrer ».
 #include "donnees/ParametresBoite.h" // ReglagesOAuth
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <string>
 
 class FichierIni;
-class FluxAutorisation;
 class QUrl;
 struct ResultatAutorisation;
 class QCheckBox;
@@ -147,6 +145,5 @@ private:
     ReglagesOAuth oauthEnregistre_;
     bool nouveauJeton_ = false; // autorisation obtenue, pas encore gardée
     std::string compteOAuth_;
-    QPointer<FluxAutorisation> flux_;
-    int premierRangOAuth_ = 0; // rangée de la méthode dans la grille des paramètres SMTP
+    class ChampsOAuth* champsOAuth_ = nullptr; // enfant de la grille des paramètres SMTP
 };

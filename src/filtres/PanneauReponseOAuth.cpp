@@ -3,6 +3,7 @@
 // réglages qui ont changé.
 #include "PanneauReponse.h"
 
+#include "dialogues/ChampsOAuth.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "donnees/FichierIni.h"
@@ -11,23 +12,14 @@
 #include "moteur/oauth/FluxAutorisation.h"
 #include "moteur/oauth/FournisseursOAuth.h"
 #include "moteur/oauth/JetonsOAuth.h"
-#include "moteur/oauth/RequeteJeton.h"
 #include "moteur/smtp/OuvertureSmtp.h"
 
-#include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
-
-// Rangées des adresses du fournisseur personnalisé et dernière rangée (bouton et compte
-// autorisé), comptées depuis celle de la méthode.
-constexpr int kPremiereAdresse = 4;
-constexpr int kDerniereAdresse = 6;
-constexpr int kDerniereRangee = 7;
 
 bool memesAdresses(const ReglagesOAuth& a, const ReglagesOAuth& b) {
     return a.Actif == b.Actif && a.Fournisseur == b.Fournisseur && a.Client == b.Client &&
@@ -41,74 +33,37 @@ bool memesAdresses(const ReglagesOAuth& a, const ReglagesOAuth& b) {
 // `premierRang` : méthode, fournisseur, identifiant et secret du client, adresses et portées, puis le
 // bouton « Se connecter… » et le compte autorisé.
 void PanneauReponse::construireOAuth(QGridLayout* grille, int premierRang) {
-    QWidget* groupe = grille->parentWidget();
-    premierRangOAuth_ = premierRang;
-    ListeMethode = new QComboBox(groupe);
-    ListeMethode->addItems({ChaineQ(91022), ChaineQ(91002)});
-    ListeFournisseur = new QComboBox(groupe);
-    ListeFournisseur->addItems({ChaineQ(91003), ChaineQ(91004), ChaineQ(91005)});
-    ChampClientOAuth = new QLineEdit(groupe);
-    ChampSecretOAuth = new QLineEdit(groupe);
-    ChampAutorisationOAuth = new QLineEdit(groupe);
-    ChampJetonOAuth = new QLineEdit(groupe);
-    ChampPorteesOAuth = new QLineEdit(groupe);
-    BoutonSeConnecter = new QPushButton(ChaineQ(91012), groupe);
-    EtiquetteCompteOAuth = new QLabel(groupe);
-    EtiquetteCompteOAuth->setWordWrap(true);
-    EtiquetteCompteOAuth->setTextFormat(Qt::PlainText);
-    const std::pair<int, QWidget*> lignes[] = {{91006, ListeMethode},           {91007, ListeFournisseur},
-                                               {91008, ChampClientOAuth},       {91040, ChampSecretOAuth},
-                                               {91009, ChampAutorisationOAuth}, {91010, ChampJetonOAuth},
-                                               {91011, ChampPorteesOAuth}};
-    int rang = premierRang;
-    for (const auto& [texte, zone] : lignes) {
-        auto* etiquette = new QLabel(ChaineQ(texte), groupe);
-        etiquette->setBuddy(zone);
-        grille->addWidget(etiquette, rang, 0);
-        grille->addWidget(zone, rang++, 1, 1, 3);
-    }
-    grille->addWidget(BoutonSeConnecter, rang, 0);
-    grille->addWidget(EtiquetteCompteOAuth, rang, 1, 1, 3);
-    connect(ListeMethode, &QComboBox::currentIndexChanged, this, [this] { publierOAuth(); });
-    connect(ListeFournisseur, &QComboBox::currentIndexChanged, this, [this] { publierOAuth(); });
-    for (QLineEdit* champ :
-         {ChampClientOAuth, ChampSecretOAuth, ChampAutorisationOAuth, ChampJetonOAuth, ChampPorteesOAuth})
-        connect(champ, &QLineEdit::textChanged, this, [this] { publierOAuth(); });
+    champsOAuth_ = new ChampsOAuth(91022, grille->parentWidget());
+    champsOAuth_->Placer(grille, premierRang, 3);
+    ListeMethode = champsOAuth_->Methode;
+    ListeFournisseur = champsOAuth_->Fournisseur;
+    ChampClientOAuth = champsOAuth_->Client;
+    ChampSecretOAuth = champsOAuth_->Secret;
+    ChampAutorisationOAuth = champsOAuth_->Autorisation;
+    ChampJetonOAuth = champsOAuth_->Jeton;
+    ChampPorteesOAuth = champsOAuth_->Portees;
+    BoutonSeConnecter = champsOAuth_->SeConnecter;
+    EtiquetteCompteOAuth = champsOAuth_->Etat;
+    champsOAuth_->SurChangement = [this] { publierOAuth(); };
     connect(BoutonSeConnecter, &QPushButton::clicked, this, [this] { BtnSeConnecterClick(); });
 }
 
 bool PanneauReponse::oauthChoisi() const {
-    return ListeMethode->currentIndex() == 1;
+    return champsOAuth_->OAuthChoisi();
 }
 
 // Les réglages que montrent les champs, avec le jeton connu.
 ReglagesOAuth PanneauReponse::reglagesAffiches() const {
     ReglagesOAuth r = etat_.Parametres.SMTPOAuth;
-    r.Actif = oauthChoisi();
-    r.Fournisseur = NomFournisseur(ListeFournisseur->currentIndex());
-    r.Client = versCp1252(ChampClientOAuth->text().trimmed());
-    r.Secret = versCp1252(ChampSecretOAuth->text().trimmed());
-    r.Autorisation = versCp1252(ChampAutorisationOAuth->text().trimmed());
-    r.Jeton = versCp1252(ChampJetonOAuth->text().trimmed());
-    r.Portees = versCp1252(ChampPorteesOAuth->text().simplified());
+    champsOAuth_->Completer(r);
     return r;
 }
 
 void PanneauReponse::chargerOAuth() {
-    if (flux_) flux_->deleteLater();
-    const ReglagesOAuth& r = etat_.Parametres.SMTPOAuth;
-    oauthEnregistre_ = r;
+    oauthEnregistre_ = etat_.Parametres.SMTPOAuth;
     nouveauJeton_ = false;
     compteOAuth_.clear();
-    const QSignalBlocker b1(ListeMethode), b2(ListeFournisseur), b3(ChampClientOAuth),
-        b4(ChampAutorisationOAuth), b5(ChampJetonOAuth), b6(ChampPorteesOAuth), b7(ChampSecretOAuth);
-    ListeMethode->setCurrentIndex(r.Actif ? 1 : 0);
-    ListeFournisseur->setCurrentIndex(IndexFournisseur(r.Fournisseur));
-    ChampClientOAuth->setText(depuisCp1252(r.Client));
-    ChampSecretOAuth->setText(depuisCp1252(r.Secret));
-    ChampAutorisationOAuth->setText(depuisCp1252(r.Autorisation));
-    ChampJetonOAuth->setText(depuisCp1252(r.Jeton));
-    ChampPorteesOAuth->setText(depuisCp1252(r.Portees));
+    champsOAuth_->Remplir(oauthEnregistre_);
     afficherOAuth();
 }
 
@@ -126,18 +81,8 @@ void PanneauReponse::publierOAuth() {
 // de passe n'a pas cours avec OAuth.
 void PanneauReponse::afficherOAuth() {
     const bool oauth = oauthChoisi();
-    const bool perso = ListeFournisseur->currentIndex() == kFournisseurPerso;
-    auto* grille = static_cast<QGridLayout*>(ListeMethode->parentWidget()->layout());
-    for (int rang = 1; rang <= kDerniereRangee; ++rang) {
-        for (int colonne = 0; colonne < 2; ++colonne) {
-            QLayoutItem* element = grille->itemAtPosition(premierRangOAuth_ + rang, colonne);
-            if (!element || !element->widget()) continue;
-            const bool adresse = rang >= kPremiereAdresse && rang <= kDerniereAdresse;
-            element->widget()->setVisible(oauth && (!adresse || perso));
-        }
-    }
+    champsOAuth_->Montrer();
     ChampMotDePasse->setEnabled(!oauth);
-    BoutonSeConnecter->setEnabled(oauth && !AutorisationEnCours());
     if (!oauth || AutorisationEnCours()) return;
     const ReglagesOAuth& r = etat_.Parametres.SMTPOAuth;
     if (ChampClientOAuth->text().trimmed().isEmpty())
@@ -156,50 +101,33 @@ void PanneauReponse::afficherOAuth() {
 }
 
 void PanneauReponse::montrerEtatOAuth(const QString& texte, bool erreur) {
-    EtiquetteCompteOAuth->setText(texte);
-    EtiquetteCompteOAuth->setStyleSheet(erreur ? QStringLiteral("color: #b00000;") : QString());
+    champsOAuth_->MontrerEtat(texte, erreur);
 }
 
 bool PanneauReponse::AutorisationEnCours() const {
-    return flux_ && flux_->EnCours();
+    return champsOAuth_->EnCours();
 }
 
 // Ce que « Se connecter… » et « Enregistrer » exigent avec OAuth : un identifiant de client et,
 // pour un fournisseur personnalisé, des adresses utilisables.
 bool PanneauReponse::verifierOAuth() {
-    if (!oauthChoisi()) return true;
-    const FauteSaisieOAuth faute = VerifierSaisieOAuth(
-        versCp1252(ChampClientOAuth->text().trimmed()), ListeFournisseur->currentIndex() == kFournisseurPerso,
-        versCp1252(ChampAutorisationOAuth->text().trimmed()), versCp1252(ChampJetonOAuth->text().trimmed()));
-    QLineEdit* fautif = faute == FauteSaisieOAuth::Client         ? ChampClientOAuth
-                        : faute == FauteSaisieOAuth::Autorisation ? ChampAutorisationOAuth
-                        : faute == FauteSaisieOAuth::Jeton        ? ChampJetonOAuth
-                                                                  : nullptr;
-    if (!fautif) return true;
-    avertir(ChaineQ(faute == FauteSaisieOAuth::Client ? 91016 : 91018));
-    fautif->setFocus();
+    const std::optional<ChampsOAuth::Faute> faute = champsOAuth_->FauteSaisie();
+    if (!faute) return true;
+    avertir(ChaineQ(faute->texte));
+    faute->champ->setFocus();
     return false;
 }
 
 void PanneauReponse::BtnSeConnecterClick() {
     if (AutorisationEnCours() || !oauthChoisi() || !verifierOAuth()) return;
-    if (flux_) flux_->deleteLater();
-    flux_ = new FluxAutorisation(AdressesDe(reglagesAffiches()), versCp1252(ChampIdentifiant->text()),
-                                 DemandeJetonHttp(kDelaiJetonOAuth), this);
-    flux_->DelaiSecondes = DelaiAutorisation;
-    flux_->OuvrirNavigateur = OuvrirNavigateur ? OuvrirNavigateur : [](const QUrl& adresse) {
-        return QDesktopServices::openUrl(adresse);
-    };
-    flux_->SurFin = [this](const ResultatAutorisation& resultat) { finAutorisation(resultat); };
-    montrerEtatOAuth(ChaineQ(91014), false);
-    BoutonSeConnecter->setEnabled(false);
-    flux_->Lancer();
+    champsOAuth_->Autoriser(reglagesAffiches(), versCp1252(ChampIdentifiant->text()), DelaiAutorisation,
+                            OuvrirNavigateur,
+                            [this](const ResultatAutorisation& resultat) { finAutorisation(resultat); });
 }
 
 // Réussie, l'autorisation sert aussitôt aux réponses et sera gardée par « Enregistrer » ; en
 // échec, la précédente reste et l'erreur est montrée.
 void PanneauReponse::finAutorisation(const ResultatAutorisation& resultat) {
-    BoutonSeConnecter->setEnabled(true);
     if (!resultat.Reussi || resultat.Jetons.rafraichissement.empty()) {
         // Un serveur qui ne donne pas de jeton de rafraîchissement ne permet pas d'envoyer plus tard.
         montrerEtatOAuth(depuisCp1252(resultat.Reussi ? Chaine(90987) : resultat.Erreur), true);
