@@ -3,10 +3,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,7 +22,9 @@ namespace ServeursTest {
 
 namespace {
 
-QString variable(const char* nom) { return qEnvironmentVariable(nom); }
+QString variable(const char* nom) {
+    return qEnvironmentVariable(nom);
+}
 
 std::filesystem::path maildir(const std::string& utilisateur) {
     return std::filesystem::path(variable("TESSARON_MAILDIRS").toStdString()) / utilisateur / "Maildir";
@@ -32,30 +34,43 @@ std::string nomUnique() {
     static std::atomic<int> compteur{0};
     const auto maintenant = std::chrono::system_clock::now().time_since_epoch();
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(maintenant).count();
-    return std::to_string(us / 1000000) + ".M" + std::to_string(us % 1000000) + "P" + std::to_string(getpid()) +
-           "Q" + std::to_string(++compteur) + ".essai";
+    return std::to_string(us / 1000000) + ".M" + std::to_string(us % 1000000) + "P" +
+           std::to_string(getpid()) + "Q" + std::to_string(++compteur) + ".essai";
 }
 
 } // namespace
 
-bool Disponibles() { return !variable("TESSARON_SERVEURS").isEmpty(); }
-int PortPop3() { return variable("TESSARON_POP3_PORT").toInt(); }
-int PortPop3s() { return variable("TESSARON_POP3S_PORT").toInt(); }
-QString FichierCa() { return variable("TESSARON_CA"); }
-QString FichierAutreCa() { return variable("TESSARON_AUTRE_CA"); }
+bool Disponibles() {
+    return !variable("TESSARON_SERVEURS").isEmpty();
+}
+int PortPop3() {
+    return variable("TESSARON_POP3_PORT").toInt();
+}
+int PortPop3s() {
+    return variable("TESSARON_POP3S_PORT").toInt();
+}
+QString FichierCa() {
+    return variable("TESSARON_CA");
+}
+QString FichierAutreCa() {
+    return variable("TESSARON_AUTRE_CA");
+}
 
 std::string Utilisateur(int numero) {
     return std::string(numero < 10 ? "u0" : "u") + std::to_string(numero);
 }
 
 std::string MotDePasse(const std::string& utilisateur) {
-    const std::pair<const char*, char> octets[] = {{"ocr", '\x95'}, {"olf", '\x92'}, {"opt", '\xB6'}, {"onul", '\x89'}};
+    const std::pair<const char*, char> octets[] = {
+        {"ocr", '\x95'}, {"olf", '\x92'}, {"opt", '\xB6'}, {"onul", '\x89'}};
     for (const auto& [nom, premier] : octets)
         if (utilisateur == nom) return premier + ("mdp-" + utilisateur);
     return "mdp-" + utilisateur;
 }
 
-std::vector<std::string> UtilisateursOctets() { return {"ocr", "olf", "opt", "onul"}; }
+std::vector<std::string> UtilisateursOctets() {
+    return {"ocr", "olf", "opt", "onul"};
+}
 
 void ViderBoite(const std::string& utilisateur) {
     for (const char* sous : {"new", "cur", "tmp"}) {
@@ -67,7 +82,8 @@ void ViderBoite(const std::string& utilisateur) {
     // Les index du serveur sont effacés aussi : la boîte repart de zéro.
     std::error_code erreur;
     for (const auto& entree : std::filesystem::directory_iterator(maildir(utilisateur), erreur)) {
-        if (entree.path().filename().string().rfind("dovecot", 0) == 0) std::filesystem::remove(entree.path(), erreur);
+        if (entree.path().filename().string().rfind("dovecot", 0) == 0)
+            std::filesystem::remove(entree.path(), erreur);
     }
 }
 
@@ -79,8 +95,9 @@ std::string DeposerBrut(const std::string& utilisateur, const std::string& conte
         fichier << contenu;
     }
     // Le serveur tourne sous un autre utilisateur : le fichier doit lui être lisible.
-    std::filesystem::permissions(temporaire, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                                 std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    std::filesystem::permissions(
+        temporaire, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                        std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     std::filesystem::rename(temporaire, maildir(utilisateur) / "new" / nom);
     return nom;
 }
@@ -88,12 +105,17 @@ std::string DeposerBrut(const std::string& utilisateur, const std::string& conte
 std::string DeposerMessage(const std::string& utilisateur, const std::string& sujet, int taillePlus) {
     return DeposerBrut(utilisateur, "Return-Path: <expediteur@exemple.test>\r\n"
                                     "From: Expediteur <expediteur@exemple.test>\r\n"
-                                    "To: " + utilisateur + "@exemple.test\r\n"
-                                    "Subject: " + sujet + "\r\n"
-                                    "Date: Fri, 11 Dec 2026 10:00:00 +0100\r\n"
-                                    "\r\n"
-                                    "Corps du message " + sujet + "\r\n" +
-                                    std::string(static_cast<std::size_t>(taillePlus), 'x') + "\r\n");
+                                    "To: " +
+                                        utilisateur +
+                                        "@exemple.test\r\n"
+                                        "Subject: " +
+                                        sujet +
+                                        "\r\n"
+                                        "Date: Fri, 11 Dec 2026 10:00:00 +0100\r\n"
+                                        "\r\n"
+                                        "Corps du message " +
+                                        sujet + "\r\n" +
+                                        std::string(static_cast<std::size_t>(taillePlus), 'x') + "\r\n");
 }
 
 void RetirerMessage(const std::string& utilisateur, const std::string& nom) {
@@ -101,12 +123,29 @@ void RetirerMessage(const std::string& utilisateur, const std::string& nom) {
         const auto dossier = maildir(utilisateur) / sous;
         std::error_code erreur;
         for (const auto& entree : std::filesystem::directory_iterator(dossier, erreur))
-            if (entree.path().filename().string().rfind(nom, 0) == 0) std::filesystem::remove(entree.path(), erreur);
+            if (entree.path().filename().string().rfind(nom, 0) == 0)
+                std::filesystem::remove(entree.path(), erreur);
     }
 }
 
-std::string ServeurDns() { return variable("TESSARON_DNS").toStdString(); }
-int PortSmtp() { return variable("TESSARON_SMTP_PORT").toInt(); }
+bool DansNew(const std::string& utilisateur, const std::string& nom) {
+    std::error_code erreur;
+    return std::filesystem::exists(maildir(utilisateur) / "new" / nom, erreur);
+}
+
+bool DansCur(const std::string& utilisateur, const std::string& nom) {
+    std::error_code erreur;
+    for (const auto& entree : std::filesystem::directory_iterator(maildir(utilisateur) / "cur", erreur))
+        if (entree.path().filename().string().rfind(nom, 0) == 0) return true;
+    return false;
+}
+
+std::string ServeurDns() {
+    return variable("TESSARON_DNS").toStdString();
+}
+int PortSmtp() {
+    return variable("TESSARON_SMTP_PORT").toInt();
+}
 
 std::vector<MessageSmtp> MessagesSmtpPour(const std::string& destinataire) {
     std::vector<MessageSmtp> messages;
@@ -118,7 +157,8 @@ std::vector<MessageSmtp> MessagesSmtpPour(const std::string& destinataire) {
         const QJsonObject enveloppe = QJsonDocument::fromJson(json.readAll()).object();
         MessageSmtp m;
         m.expediteur = enveloppe.value(QStringLiteral("mail_from")).toString().toStdString();
-        for (const auto& d : enveloppe.value(QStringLiteral("rcpt_tos")).toArray()) m.destinataires.push_back(d.toString().toStdString());
+        for (const auto& d : enveloppe.value(QStringLiteral("rcpt_tos")).toArray())
+            m.destinataires.push_back(d.toString().toStdString());
         m.texte = eml.readAll().toStdString();
         if (std::find(m.destinataires.begin(), m.destinataires.end(), destinataire) != m.destinataires.end())
             messages.push_back(std::move(m));

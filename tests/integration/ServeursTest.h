@@ -10,8 +10,8 @@ namespace ServeursTest {
 bool Disponibles();
 int PortPop3();
 int PortPop3s();
-QString FichierCa();       // autorité qui a signé le certificat du serveur
-QString FichierAutreCa();  // autorité sans rapport
+QString FichierCa();      // autorité qui a signé le certificat du serveur
+QString FichierAutreCa(); // autorité sans rapport
 
 // Compte "uNN" (1..99), mot de passe "mdp-uNN" ; le compte "apop" a le mot de passe "mdp-apop".
 std::string Utilisateur(int numero);
@@ -28,6 +28,10 @@ std::string DeposerMessage(const std::string& utilisateur, const std::string& su
 std::string DeposerBrut(const std::string& utilisateur, const std::string& contenu);
 // Retire du serveur, comme un autre client, le message déposé sous ce nom.
 void RetirerMessage(const std::string& utilisateur, const std::string& nom);
+// Le message déposé sous ce nom est encore dans Maildir/new (aucune session ne l'a vu), ou dans
+// Maildir/cur (vu par une session ; le serveur ajoute un suffixe d'état au nom).
+bool DansNew(const std::string& utilisateur, const std::string& nom);
+bool DansCur(const std::string& utilisateur, const std::string& nom);
 
 // Serveur DNS de test (MX de example.test, pref100.test, deux.test ; sansmx.test sans MX).
 std::string ServeurDns();

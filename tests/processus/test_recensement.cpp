@@ -7,29 +7,15 @@
 #include "donnees/FichierIni.h"
 #include "donnees/MotDePasse.h"
 
-#include <QDir>
 #include <csignal>
 
+using ServeursTest::DansCur;
+using ServeursTest::DansNew;
 using ServeursTest::DeposerMessage;
 using ServeursTest::Utilisateur;
 using ServeursTest::ViderBoite;
 
 namespace {
-
-QString maildir(const std::string& utilisateur, const char* sous) {
-    return qEnvironmentVariable("TESSARON_MAILDIRS") + u'/' + QString::fromStdString(utilisateur) +
-           QStringLiteral("/Maildir/") + QString::fromLatin1(sous);
-}
-
-// Le message déposé sous ce nom est encore dans new/.
-bool dansNew(const std::string& utilisateur, const std::string& nom) {
-    return QDir(maildir(utilisateur, "new")).exists(QString::fromStdString(nom));
-}
-
-// Il est dans cur/ (le serveur y ajoute un suffixe d'état).
-bool dansCur(const std::string& utilisateur, const std::string& nom) {
-    return !QDir(maildir(utilisateur, "cur")).entryList({QString::fromStdString(nom) + u'*'}, QDir::Files).isEmpty();
-}
 
 class Recensement : public LanceurTessaron {
 protected:
@@ -63,7 +49,7 @@ TEST_F(Recensement, ActifInterrogeLaBoiteAuDemarrage) {
         DefinirBoite(ini, u, true, 3600);
     }
     QProcess& copie = Lancer();
-    EXPECT_TRUE(Attendre([&] { return dansCur(u, nom); }, 30000)) << Erreurs(copie).toStdString();
+    EXPECT_TRUE(Attendre([&] { return DansCur(u, nom); }, 30000)) << Erreurs(copie).toStdString();
     EXPECT_EQ(copie.state(), QProcess::Running);
 }
 
@@ -84,10 +70,11 @@ TEST_F(Recensement, InactifNInterrogeRien) {
         DefinirBoite(ini, temoin, false, 4);
     }
     QProcess& copie = Lancer();
-    ASSERT_TRUE(Attendre([&] { return dansCur(temoin, nomTemoin); }, 30000))
-        << "le programme n'a interrogé aucune boîte\n" << Erreurs(copie).toStdString();
-    EXPECT_TRUE(dansNew(marquee, nom)) << "la boîte marquée a été interrogée au démarrage";
-    EXPECT_FALSE(dansCur(marquee, nom));
+    ASSERT_TRUE(Attendre([&] { return DansCur(temoin, nomTemoin); }, 30000))
+        << "le programme n'a interrogé aucune boîte\n"
+        << Erreurs(copie).toStdString();
+    EXPECT_TRUE(DansNew(marquee, nom)) << "la boîte marquée a été interrogée au démarrage";
+    EXPECT_FALSE(DansCur(marquee, nom));
 }
 
 } // namespace

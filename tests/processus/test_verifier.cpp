@@ -11,7 +11,6 @@
 #include "donnees/FichierIni.h"
 #include "principal/CompteRenduVerification.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <algorithm>
@@ -24,16 +23,9 @@ using ServeursTest::ViderBoite;
 
 namespace {
 
-QString maildir(const std::string& utilisateur, const char* sous) {
-    return qEnvironmentVariable("TESSARON_MAILDIRS") + u'/' + QString::fromStdString(utilisateur) +
-           QStringLiteral("/Maildir/") + QString::fromLatin1(sous);
-}
-
-// Le message déposé sous ce nom est encore sur le serveur (new/, ou cur/ avec un suffixe).
+// Le message déposé sous ce nom est encore sur le serveur.
 bool surServeur(const std::string& utilisateur, const std::string& nom) {
-    const QStringList motif{QString::fromStdString(nom) + u'*'};
-    return !QDir(maildir(utilisateur, "new")).entryList(motif, QDir::Files).isEmpty() ||
-           !QDir(maildir(utilisateur, "cur")).entryList(motif, QDir::Files).isEmpty();
+    return ServeursTest::DansNew(utilisateur, nom) || ServeursTest::DansCur(utilisateur, nom);
 }
 
 std::string message(const std::string& expediteur, const std::string& destinataire,

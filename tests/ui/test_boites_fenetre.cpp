@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 
 namespace {
 
@@ -80,6 +81,24 @@ private:
 
     std::string lire(const std::string& section, const std::string& cle) const {
         return FichierIni(dossier_->filePath(QStringLiteral("Tessaron.ini"))).LireTexte(section, cle, "?");
+    }
+
+    // Réponse aux fenêtres modales de la protection au démarrage : `motDePasse` dans chaque invite,
+    // et le texte de chaque boîte de message noté dans `messages`.
+    static std::function<bool(QWidget*)> repondreMotDePasse(const QString& motDePasse,
+                                                            QStringList& messages) {
+        return [&messages, motDePasse](QWidget* modale) {
+            if (auto* invite = qobject_cast<QInputDialog*>(modale)) {
+                invite->setTextValue(motDePasse);
+                invite->accept();
+                return true;
+            }
+            auto* boite = qobject_cast<QMessageBox*>(modale);
+            if (!boite) return false;
+            messages << boite->text();
+            boite->accept();
+            return true;
+        };
     }
 
     QTimer* minuteur(int ligne) const { return fenetre_->Boites().BoiteDeLigne(ligne)->Timer; }
@@ -295,18 +314,7 @@ private slots:
         QStringList refus;
         const auto poser = [&](const QString& motDePasse) {
             Automate automate;
-            automate.repondre = [&](QWidget* modale) {
-                if (auto* invite = qobject_cast<QInputDialog*>(modale)) {
-                    invite->setTextValue(motDePasse);
-                    invite->accept();
-                    return true;
-                }
-                auto* boite = qobject_cast<QMessageBox*>(modale);
-                if (!boite) return false;
-                refus << boite->text();
-                boite->accept();
-                return true;
-            };
+            automate.repondre = repondreMotDePasse(motDePasse, refus);
             const bool protege = fenetre_->Protegerparmotdepasse();
             [&] { QCOMPARE(automate.inattendues, QStringList()); }();
             return protege;
@@ -355,18 +363,7 @@ private slots:
         // Retrait : le mot de passe actuel, puis le message de confirmation.
         QStringList messages;
         Automate retrait;
-        retrait.repondre = [&](QWidget* modale) {
-            if (auto* invite = qobject_cast<QInputDialog*>(modale)) {
-                invite->setTextValue(motDePasse);
-                invite->accept();
-                return true;
-            }
-            auto* boite = qobject_cast<QMessageBox*>(modale);
-            if (!boite) return false;
-            messages << boite->text();
-            boite->accept();
-            return true;
-        };
+        retrait.repondre = repondreMotDePasse(motDePasse, messages);
         QVERIFY(!fenetre_->Protegerparmotdepasse());
         QTRY_COMPARE(messages, QStringList{ChaineQ(1062)});
         QCOMPARE(lire("Tessaron", "Protege"), std::string());
@@ -395,20 +392,6 @@ private slots:
             ini.EcrireEntier("A", "Intervalle", 0);
             EcrireMotDePasse(ini, "A", "Pop3Mdp", "clair");
         };
-        const auto repondre = [](const QString& motDePasse, QStringList& messages) {
-            return [&messages, motDePasse](QWidget* modale) {
-                if (auto* invite = qobject_cast<QInputDialog*>(modale)) {
-                    invite->setTextValue(motDePasse);
-                    invite->accept();
-                    return true;
-                }
-                auto* boite = qobject_cast<QMessageBox*>(modale);
-                if (!boite) return false;
-                messages << boite->text();
-                boite->accept();
-                return true;
-            };
-        };
         const QString motDePasse = QStringLiteral("Secret7");
         const std::string masque = versCp1252(motDePasse);
         const auto lu = [&](const std::string* cle) {
@@ -426,7 +409,7 @@ private slots:
         QStringList messages;
         {
             Automate automate;
-            automate.repondre = repondre(motDePasse, messages);
+            automate.repondre = repondreMotDePasse(motDePasse, messages);
             QVERIFY(!fenetre_->Protegerparmotdepasse());
             QCOMPARE(automate.inattendues, QStringList());
         }
@@ -441,7 +424,7 @@ private slots:
         messages.clear();
         {
             Automate automate;
-            automate.repondre = repondre(motDePasse, messages);
+            automate.repondre = repondreMotDePasse(motDePasse, messages);
             QVERIFY(fenetre_->Protegerparmotdepasse());
             QCOMPARE(automate.inattendues, QStringList());
         }
@@ -453,7 +436,7 @@ private slots:
         fenetre_.reset();
         {
             Automate demarrage;
-            demarrage.repondre = repondre(motDePasse, messages);
+            demarrage.repondre = repondreMotDePasse(motDePasse, messages);
             ouvrir();
             QCOMPARE(demarrage.inattendues, QStringList());
         }
@@ -464,7 +447,7 @@ private slots:
         // Retrait : le jeton revient à sa forme sans masque.
         {
             Automate retrait;
-            retrait.repondre = repondre(motDePasse, messages);
+            retrait.repondre = repondreMotDePasse(motDePasse, messages);
             QVERIFY(!fenetre_->Protegerparmotdepasse());
             QCOMPARE(retrait.inattendues, QStringList());
         }

@@ -41,13 +41,10 @@ private:
         QStringList messages;
     };
 
-    // Un panneau réglé pour le serveur SMTP par jeton, le compte autorisé comme par
-    // l'utilisateur (jeton de rafraîchissement gardé dans le fichier).
-    // Un panneau sur un fichier sans réglage OAuth, le serveur SMTP par jeton comme destination ;
-    // le service de secrets est simulé (absent) : l'essai ne touche pas celui du bureau.
-    static void preparerSansOAuth(Montage& m, std::vector<std::string>& entrees) {
+    // Le panneau sur les réglages déjà posés dans m.etat, le serveur SMTP par jeton comme
+    // destination, chaque message noté et chaque essai vers une adresse nouvelle.
+    static void monterPanneau(Montage& m) {
         m.etat.Parametres.SMTPServeur = "localhost";
-        m.etat.Parametres.SMTPId.clear();
         m.etat.PortReponseSmtp = ServeursTest::PortSmtpOAuth();
         m.etat.ContexteSsl = QSslConfiguration::defaultConfiguration();
         AjouterAutorites(m.etat.ContexteSsl, ServeursTest::FichierCa());
@@ -58,6 +55,13 @@ private:
                    QStringLiteral("@exemple.test");
         };
         m.panneau->DelaiSmtp = 15;
+    }
+
+    // Un panneau sur un fichier sans réglage OAuth ; le service de secrets est simulé (absent) :
+    // l'essai ne touche pas celui du bureau.
+    static void preparerSansOAuth(Montage& m, std::vector<std::string>& entrees) {
+        m.etat.Parametres.SMTPId.clear();
+        monterPanneau(m);
         m.panneau->DelaiAutorisation = 10;
         m.panneau->GarderJeton = [&entrees](ReglagesOAuth& r, const std::string& entree) {
             entrees.push_back(entree);
@@ -76,9 +80,10 @@ private:
         p.ChampJetonOAuth->setText(adresse + QStringLiteral("/token"));
     }
 
+    // Un panneau réglé pour le serveur SMTP par jeton, le compte autorisé comme par
+    // l'utilisateur (jeton de rafraîchissement gardé dans le fichier).
     static void preparer(Montage& m, const std::string& compte) {
         ParametresGlobaux& p = m.etat.Parametres;
-        p.SMTPServeur = "localhost";
         p.SMTPId = compte;
         p.SMTPOAuth.Actif = true;
         p.SMTPOAuth.Fournisseur = "perso";
@@ -86,16 +91,7 @@ private:
         p.SMTPOAuth.Client = "tessaron-essai";
         p.SMTPOAuth.Rafraichissement = ServeursTest::AutoriserCompte(compte, "tessaron-essai");
         p.SMTPOAuth.RafraichissementDansFichier = true;
-        m.etat.PortReponseSmtp = ServeursTest::PortSmtpOAuth();
-        m.etat.ContexteSsl = QSslConfiguration::defaultConfiguration();
-        AjouterAutorites(m.etat.ContexteSsl, ServeursTest::FichierCa());
-        m.panneau = std::make_unique<PanneauReponse>(m.etat, m.ini);
-        m.panneau->Avertir = [&m](const QString& texte) { m.messages << texte; };
-        m.panneau->DemanderDestinataire = [] {
-            return QStringLiteral("oauth-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                   QStringLiteral("@exemple.test");
-        };
-        m.panneau->DelaiSmtp = 15;
+        monterPanneau(m);
     }
 
 private slots:
