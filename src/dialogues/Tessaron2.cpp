@@ -19,6 +19,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -79,19 +82,30 @@ QGroupBox* groupeCouleur(const QString& titre, const QColor& couleur, QWidget* p
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setModal(true);
     auto* colonne = new QVBoxLayout(this);
+    // Les champs défilent au-dessus des boutons quand l'écran est moins haut qu'eux (partie
+    // avancée et connexion par jeton ensemble).
+    contenu_ = new QWidget;
+    corps_ = new QVBoxLayout(contenu_);
+    corps_->setContentsMargins(0, 0, 0, 0);
     auto* grille = new QGridLayout;
     construireChamps(grille);
-    colonne->addLayout(grille);
+    corps_->addLayout(grille);
     construireOAuth();
-    colonne->addWidget(GroupeOAuth);
+    corps_->addWidget(GroupeOAuth);
     construireAvance();
-    colonne->addWidget(GroupBox2);
+    corps_->addWidget(GroupBox2);
     construireAuthentification();
-    colonne->addWidget(GroupeAuthentification);
-    auto* boutons = new QHBoxLayout;
-    construireBoutons(boutons);
-    colonne->addLayout(boutons);
-    colonne->addStretch();
+    corps_->addWidget(GroupeAuthentification);
+    corps_->addStretch();
+    defilement_ = new QScrollArea(this);
+    defilement_->setFrameShape(QFrame::NoFrame);
+    defilement_->setWidgetResizable(true);
+    defilement_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    defilement_->setWidget(contenu_);
+    colonne->addWidget(defilement_);
+    boutons_ = new QHBoxLayout;
+    construireBoutons(boutons_);
+    colonne->addLayout(boutons_);
     EditLibelleBoite->installEventFilter(this);
     EditAdresseExcl->installEventFilter(this);
 }
@@ -389,6 +403,15 @@ void TForm2::showEvent(QShowEvent* evenement) {
     afficherIconeFiltre();
 }
 
+// La hauteur suit la largeur : un texte replié sur plus ou moins de lignes la change.
+void TForm2::resizeEvent(QResizeEvent* evenement) {
+    QDialog::resizeEvent(evenement);
+    // Hors de l'événement : une taille changée pendant son traitement ne serait pas redisposée.
+    if (evenement->oldSize().width() != evenement->size().width())
+        QMetaObject::invokeMethod(
+            this, [this] { ajusterHauteur(); }, Qt::QueuedConnection);
+}
+
 void TForm2::afficherIconeFiltre() {
     const QStyle::StandardPixmap image =
         CheckBoxAppliqueRejets->isChecked() ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton;
@@ -412,17 +435,39 @@ void TForm2::basculerAvance(bool montrer) {
 }
 
 // Hauteur de la fenêtre selon la partie avancée, agrandie quand les champs montrés (connexion
-// par jeton comprise) demandent plus de place.
+// par jeton comprise) demandent plus de place, sans dépasser l'écran : le reste défile.
 void TForm2::ajusterHauteur() {
-    if (!layout() || !GroupBox2) return; // fenêtre encore en construction
+    if (!boutons_ || !GroupBox2) return; // fenêtre encore en construction
     // La hauteur que le groupe de connexion demande pour cette largeur a pu changer avec le texte
     // de son état : elle est recalculée, pas reprise du calcul précédent.
     if (GroupeOAuth) GroupeOAuth->updateGeometry();
-    layout()->invalidate();
-    layout()->activate();
-    const int minimum = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
-                                                      : layout()->minimumSize().height();
-    setFixedHeight(std::max(AvanceVisible() ? kHauteurAvancee : kHauteurSimple, minimum));
+    corps_->invalidate();
+    corps_->activate();
+    // Aussi large que les champs montrés le demandent, place de la barre de défilement comprise :
+    // rien n'est coupé en largeur, qu'elle paraisse ou non.
+    const int barre = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * defilement_->frameWidth();
+    defilement_->setMinimumWidth(contenu_->sizeHint().width() + barre);
+    layout()->activate(); // la largeur minimale de la fenêtre suit
+    // Avant l'ouverture, la largeur est celle que la fenêtre aura ; ouverte, elle ne descend pas
+    // sous le minimum : la hauteur en dépend.
+    if (!isVisible())
+        resize(sizeHint().width(), height());
+    else if (width() < minimumWidth())
+        resize(minimumWidth(), height());
+    const QScreen* ecran = screen();
+    const int titre = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int plafond = ecran ? ecran->availableGeometry().height() - 2 * titre : QWIDGETSIZE_MAX;
+    const int voulue = std::max(AvanceVisible() ? kHauteurAvancee : kHauteurSimple, hauteurVoulue(barre));
+    setFixedHeight(std::min(voulue, plafond));
+}
+
+// Les champs à la largeur qu'ils ont (barre de défilement ôtée), puis les boutons.
+int TForm2::hauteurVoulue(int barre) const {
+    const QMargins marges = layout()->contentsMargins();
+    const int largeur = width() - marges.left() - marges.right() - barre;
+    const int champs = corps_->hasHeightForWidth() ? corps_->totalMinimumHeightForWidth(largeur)
+                                                   : corps_->totalMinimumSize().height();
+    return marges.top() + champs + layout()->spacing() + boutons_->sizeHint().height() + marges.bottom();
 }
 
 bool TForm2::AvanceVisible() const {

@@ -123,6 +123,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* evenement) override;
+    void resizeEvent(QResizeEvent* evenement) override;
     void keyPressEvent(QKeyEvent* evenement) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;
 
@@ -134,6 +135,10 @@ private:
     bool nouveauJeton_ = false; // autorisation obtenue dans cette fenêtre, à garder par OK
     bool repliSignale_ = false; // le repli dans le fichier a déjà été signalé
     QGroupBox* GroupeOAuth = nullptr;
+    QWidget* contenu_ = nullptr;         // champs et groupes, dans la zone de défilement
+    class QVBoxLayout* corps_ = nullptr; // disposition de contenu_
+    class QScrollArea* defilement_ = nullptr;
+    class QHBoxLayout* boutons_ = nullptr;     // Avancé, OK, Annuler, Aide, sous la zone de défilement
     class ChampsOAuth* champsOAuth_ = nullptr; // enfant de GroupeOAuth
 
     void construireOAuth();
@@ -153,6 +158,7 @@ private:
     void rendreModifiable(bool modifiable);
     void basculerAvance(bool montrer);
     void ajusterHauteur();
+    int hauteurVoulue(int barre) const;
     void domaineChange();
     void adresseChange();
     void activerRegles();

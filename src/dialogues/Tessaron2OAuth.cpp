@@ -19,6 +19,7 @@ void TForm2::construireOAuth() {
     auto* grille = new QGridLayout(GroupeOAuth);
     champsOAuth_ = new ChampsOAuth(91001, GroupeOAuth);
     champsOAuth_->Placer(grille, 0, 1);
+    grille->setColumnStretch(1, 1); // la place en plus va aux zones, pas aux étiquettes
     ComboBoxMethode = champsOAuth_->Methode;
     ComboBoxFournisseur = champsOAuth_->Fournisseur;
     EditOAuthClient = champsOAuth_->Client;

@@ -17,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -197,13 +198,17 @@ private slots:
         }
         QCOMPARE(avertissements_, QStringList{ChaineQ(91020)});
         QVERIFY(f_->LabelCompteOAuth->text().contains(ChaineQ(91020)));
-        // Le compte et le risque, sur plusieurs lignes, tiennent dans la fenêtre.
+        // Le compte et le risque, sur plusieurs lignes, tiennent dans la fenêtre (amenés à la vue
+        // quand l'écran, moins haut que les champs, les fait défiler).
         QLabel* etat = f_->LabelCompteOAuth;
+        auto* defilement = f_->findChild<QScrollArea*>();
+        QVERIFY(defilement);
+        defilement->ensureWidgetVisible(etat, 0, 0);
         QTRY_VERIFY2(
             etat->height() >= etat->heightForWidth(etat->width()),
             qPrintable(
                 QStringLiteral("%1 < %2").arg(etat->height()).arg(etat->heightForWidth(etat->width()))));
-        QVERIFY(f_->rect().contains(QRect(etat->mapTo(f_.get(), QPoint(0, 0)), etat->size())));
+        QTRY_VERIFY(f_->rect().contains(QRect(etat->mapTo(f_.get(), QPoint(0, 0)), etat->size())));
     }
 
     // Déjà dit pendant l'exécution (par une autre fenêtre) : l'état du programme le sait, la
