@@ -1,5 +1,6 @@
 #include "Tessaron2.h"
 
+#include "ChampsOAuth.h"
 #include "ControleSaisie.h"
 #include "donnees/Casse1252.h"
 #include "donnees/Chaines.h"
@@ -631,7 +632,7 @@ bool TForm2::verifier() {
     }
     if (Edit3->text() != Edit4->text()) return refuser(2006, 2005, Edit3);
     // Une boîte authentifiée par OAuth 2.0 n'a pas de mot de passe.
-    const bool sansPasse = ComboBoxMethode->currentIndex() == 1;
+    const bool sansPasse = OAuth->OAuthChoisi();
     for (const QLineEdit* zone : {EditLibelleBoite, Edit1, Edit2, Edit3, Edit4, Edit5})
         if (zone->text().isEmpty() && !(sansPasse && (zone == Edit3 || zone == Edit4)))
             return refuser(2007, 2005, nullptr);

@@ -63,16 +63,9 @@ public:
     QCheckBox* CheckBoxAPOP = nullptr;
     QCheckBox* CheckBoxSsl = nullptr;
     QCheckBox* CheckBoxStls = nullptr; // STLS sur le port ordinaire
-    // Authentification de la boîte : mot de passe ou OAuth 2.0 (fournisseur, client, adresses).
-    QComboBox* ComboBoxMethode = nullptr;
-    QComboBox* ComboBoxFournisseur = nullptr;
-    QLineEdit* EditOAuthClient = nullptr;
-    QLineEdit* EditOAuthSecret = nullptr; // secret du client, facultatif
-    QLineEdit* EditOAuthAutorisation = nullptr;
-    QLineEdit* EditOAuthJeton = nullptr;
-    QLineEdit* EditOAuthPortees = nullptr;
-    QPushButton* BtnSeConnecter = nullptr;
-    QLabel* LabelCompteOAuth = nullptr; // compte autorisé, attente ou erreur de l'autorisation
+    // Authentification de la boîte : mot de passe ou OAuth 2.0 (fournisseur, client, adresses,
+    // « Se connecter… » et état de l'autorisation) ; enfant de GroupeOAuth.
+    class ChampsOAuth* OAuth = nullptr;
     QLineEdit* EditPortSSL = nullptr;
     QCheckBox* CheckBox1 = nullptr; // interroger au démarrage
     QCheckBox* CheckBoxAppliqueRejets = nullptr;
@@ -138,8 +131,7 @@ private:
     QWidget* contenu_ = nullptr;         // champs et groupes, dans la zone de défilement
     class QVBoxLayout* corps_ = nullptr; // disposition de contenu_
     class QScrollArea* defilement_ = nullptr;
-    class QHBoxLayout* boutons_ = nullptr;     // Avancé, OK, Annuler, Aide, sous la zone de défilement
-    class ChampsOAuth* champsOAuth_ = nullptr; // enfant de GroupeOAuth
+    class QHBoxLayout* boutons_ = nullptr; // Avancé, OK, Annuler, Aide, sous la zone de défilement
 
     void construireOAuth();
     void afficherOAuth();

@@ -17,28 +17,19 @@
 void TForm2::construireOAuth() {
     GroupeOAuth = new QGroupBox(ChaineQ(91000), this);
     auto* grille = new QGridLayout(GroupeOAuth);
-    champsOAuth_ = new ChampsOAuth(91001, GroupeOAuth);
-    champsOAuth_->Placer(grille, 0, 1);
+    OAuth = new ChampsOAuth(91001, GroupeOAuth);
+    OAuth->Placer(grille, 0, 1);
     grille->setColumnStretch(1, 1); // la place en plus va aux zones, pas aux étiquettes
-    ComboBoxMethode = champsOAuth_->Methode;
-    ComboBoxFournisseur = champsOAuth_->Fournisseur;
-    EditOAuthClient = champsOAuth_->Client;
-    EditOAuthSecret = champsOAuth_->Secret;
-    EditOAuthAutorisation = champsOAuth_->Autorisation;
-    EditOAuthJeton = champsOAuth_->Jeton;
-    EditOAuthPortees = champsOAuth_->Portees;
-    BtnSeConnecter = champsOAuth_->SeConnecter;
-    LabelCompteOAuth = champsOAuth_->Etat;
-    champsOAuth_->SurChangement = [this] { afficherOAuth(); };
-    connect(BtnSeConnecter, &QPushButton::clicked, this, [this] { BtnSeConnecterClick(); });
+    OAuth->SurChangement = [this] { afficherOAuth(); };
+    connect(OAuth->SeConnecter, &QPushButton::clicked, this, [this] { BtnSeConnecterClick(); });
     afficherOAuth();
 }
 
 // Les champs utiles au choix : rien de plus que la méthode pour le mot de passe ; les adresses
 // seulement pour un fournisseur personnalisé. Le mot de passe n'a pas cours avec OAuth.
 void TForm2::afficherOAuth() {
-    const bool oauth = champsOAuth_->OAuthChoisi();
-    champsOAuth_->Montrer();
+    const bool oauth = OAuth->OAuthChoisi();
+    OAuth->Montrer();
     ajusterHauteur();
     // En lecture seule (suppression), le groupe est désactivé : rien n'est réactivé ici.
     if (GroupeOAuth->isEnabled()) {
@@ -47,7 +38,7 @@ void TForm2::afficherOAuth() {
         CheckBoxAPOP->setEnabled(!oauth);
     }
     if (!oauth || AutorisationEnCours()) return;
-    if (EditOAuthClient->text().trimmed().isEmpty())
+    if (OAuth->Client->text().trimmed().isEmpty())
         montrerEtatOAuth(ChaineQ(91016), true);
     else if (oauth_.Rafraichissement.empty())
         montrerEtatOAuth(ChaineQ(91015), false);
@@ -60,7 +51,7 @@ void TForm2::afficherOAuth() {
 }
 
 void TForm2::montrerEtatOAuth(const QString& texte, bool erreur) {
-    champsOAuth_->MontrerEtat(texte, erreur);
+    OAuth->MontrerEtat(texte, erreur);
     // Un texte sur plusieurs lignes (erreur, risque du repli) agrandit la fenêtre au lieu d'être coupé.
     ajusterHauteur();
 }
@@ -69,24 +60,24 @@ void TForm2::remplirOAuth(const ReglagesOAuth& r) {
     oauth_ = r;
     nouveauJeton_ = false;
     compteOAuth_.clear();
-    champsOAuth_->Remplir(r);
+    OAuth->Remplir(r);
     afficherOAuth();
 }
 
 void TForm2::completerOAuth(ReglagesOAuth& r) const {
-    champsOAuth_->Completer(r);
+    OAuth->Completer(r);
 }
 
 bool TForm2::AutorisationEnCours() const {
-    return champsOAuth_->EnCours();
+    return OAuth->EnCours();
 }
 
 void TForm2::BtnSeConnecterClick() {
-    if (AutorisationEnCours() || !champsOAuth_->OAuthChoisi() || !verifierOAuth()) return;
+    if (AutorisationEnCours() || !OAuth->OAuthChoisi() || !verifierOAuth()) return;
     ReglagesOAuth r = oauth_;
     completerOAuth(r);
-    champsOAuth_->Autoriser(r, versCp1252(Edit2->text()), DelaiAutorisation, OuvrirNavigateur,
-                            [this](const ResultatAutorisation& resultat) { finAutorisation(resultat); });
+    OAuth->Autoriser(r, versCp1252(Edit2->text()), DelaiAutorisation, OuvrirNavigateur,
+                     [this](const ResultatAutorisation& resultat) { finAutorisation(resultat); });
     ajusterHauteur();
 }
 
@@ -109,7 +100,7 @@ void TForm2::finAutorisation(const ResultatAutorisation& resultat) {
 // Ce que OK et « Se connecter… » exigent d'une boîte OAuth : un identifiant de client et, pour un
 // fournisseur personnalisé, des adresses utilisables.
 bool TForm2::verifierOAuth() {
-    const std::optional<ChampsOAuth::Faute> faute = champsOAuth_->FauteSaisie();
+    const std::optional<ChampsOAuth::Faute> faute = OAuth->FauteSaisie();
     if (faute) refuserTexte(Chaine(faute->texte), faute->champ);
     return !faute;
 }

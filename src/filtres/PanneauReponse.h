@@ -82,15 +82,7 @@ public:
     // client, adresses et portées d'un fournisseur personnalisé), autorisation par le navigateur
     // et compte autorisé. Écrits par « Enregistrer » (clés SMTPAuthentification, SMTPOAuth...),
     // le jeton de rafraîchissement allant au service de secrets.
-    QComboBox* ListeMethode = nullptr; // 0 : mot de passe, 1 : OAuth 2.0
-    QComboBox* ListeFournisseur = nullptr;
-    QLineEdit* ChampClientOAuth = nullptr;
-    QLineEdit* ChampSecretOAuth = nullptr; // secret du client, facultatif
-    QLineEdit* ChampAutorisationOAuth = nullptr;
-    QLineEdit* ChampJetonOAuth = nullptr;
-    QLineEdit* ChampPorteesOAuth = nullptr;
-    QPushButton* BoutonSeConnecter = nullptr;
-    QLabel* EtiquetteCompteOAuth = nullptr;
+    class ChampsOAuth* OAuth = nullptr; // dans la grille des paramètres SMTP
     void BtnSeConnecterClick();
     bool AutorisationEnCours() const;
     // Ouverture du navigateur (par défaut celui du bureau), attente de l'autorisation en secondes,
@@ -145,5 +137,4 @@ private:
     ReglagesOAuth oauthEnregistre_;
     bool nouveauJeton_ = false; // autorisation obtenue, pas encore gardée
     std::string compteOAuth_;
-    class ChampsOAuth* champsOAuth_ = nullptr; // enfant de la grille des paramètres SMTP
 };

@@ -33,29 +33,20 @@ bool memesAdresses(const ReglagesOAuth& a, const ReglagesOAuth& b) {
 // `premierRang` : méthode, fournisseur, identifiant et secret du client, adresses et portées, puis le
 // bouton « Se connecter… » et le compte autorisé.
 void PanneauReponse::construireOAuth(QGridLayout* grille, int premierRang) {
-    champsOAuth_ = new ChampsOAuth(91022, grille->parentWidget());
-    champsOAuth_->Placer(grille, premierRang, 3);
-    ListeMethode = champsOAuth_->Methode;
-    ListeFournisseur = champsOAuth_->Fournisseur;
-    ChampClientOAuth = champsOAuth_->Client;
-    ChampSecretOAuth = champsOAuth_->Secret;
-    ChampAutorisationOAuth = champsOAuth_->Autorisation;
-    ChampJetonOAuth = champsOAuth_->Jeton;
-    ChampPorteesOAuth = champsOAuth_->Portees;
-    BoutonSeConnecter = champsOAuth_->SeConnecter;
-    EtiquetteCompteOAuth = champsOAuth_->Etat;
-    champsOAuth_->SurChangement = [this] { publierOAuth(); };
-    connect(BoutonSeConnecter, &QPushButton::clicked, this, [this] { BtnSeConnecterClick(); });
+    OAuth = new ChampsOAuth(91022, grille->parentWidget());
+    OAuth->Placer(grille, premierRang, 3);
+    OAuth->SurChangement = [this] { publierOAuth(); };
+    connect(OAuth->SeConnecter, &QPushButton::clicked, this, [this] { BtnSeConnecterClick(); });
 }
 
 bool PanneauReponse::oauthChoisi() const {
-    return champsOAuth_->OAuthChoisi();
+    return OAuth->OAuthChoisi();
 }
 
 // Les réglages que montrent les champs, avec le jeton connu.
 ReglagesOAuth PanneauReponse::reglagesAffiches() const {
     ReglagesOAuth r = etat_.Parametres.SMTPOAuth;
-    champsOAuth_->Completer(r);
+    OAuth->Completer(r);
     return r;
 }
 
@@ -63,7 +54,7 @@ void PanneauReponse::chargerOAuth() {
     oauthEnregistre_ = etat_.Parametres.SMTPOAuth;
     nouveauJeton_ = false;
     compteOAuth_.clear();
-    champsOAuth_->Remplir(oauthEnregistre_);
+    OAuth->Remplir(oauthEnregistre_);
     afficherOAuth();
 }
 
@@ -81,11 +72,11 @@ void PanneauReponse::publierOAuth() {
 // de passe n'a pas cours avec OAuth.
 void PanneauReponse::afficherOAuth() {
     const bool oauth = oauthChoisi();
-    champsOAuth_->Montrer();
+    OAuth->Montrer();
     ChampMotDePasse->setEnabled(!oauth);
     if (!oauth || AutorisationEnCours()) return;
     const ReglagesOAuth& r = etat_.Parametres.SMTPOAuth;
-    if (ChampClientOAuth->text().trimmed().isEmpty())
+    if (OAuth->Client->text().trimmed().isEmpty())
         montrerEtatOAuth(ChaineQ(91016), true);
     else if (r.Rafraichissement.empty() && !oauthEnregistre_.Actif)
         montrerEtatOAuth(ChaineQ(91015), false);
@@ -95,23 +86,23 @@ void PanneauReponse::afficherOAuth() {
         montrerEtatOAuth(QString(), false);
     // Le risque du repli reste écrit tant que le jeton est dans le fichier.
     if (r.RafraichissementDansFichier && !r.Rafraichissement.empty()) {
-        const QString texte = EtiquetteCompteOAuth->text();
+        const QString texte = OAuth->Etat->text();
         montrerEtatOAuth(texte.isEmpty() ? ChaineQ(91023) : texte + u'\n' + ChaineQ(91023), true);
     }
 }
 
 void PanneauReponse::montrerEtatOAuth(const QString& texte, bool erreur) {
-    champsOAuth_->MontrerEtat(texte, erreur);
+    OAuth->MontrerEtat(texte, erreur);
 }
 
 bool PanneauReponse::AutorisationEnCours() const {
-    return champsOAuth_->EnCours();
+    return OAuth->EnCours();
 }
 
 // Ce que « Se connecter… » et « Enregistrer » exigent avec OAuth : un identifiant de client et,
 // pour un fournisseur personnalisé, des adresses utilisables.
 bool PanneauReponse::verifierOAuth() {
-    const std::optional<ChampsOAuth::Faute> faute = champsOAuth_->FauteSaisie();
+    const std::optional<ChampsOAuth::Faute> faute = OAuth->FauteSaisie();
     if (!faute) return true;
     avertir(ChaineQ(faute->texte));
     faute->champ->setFocus();
@@ -120,9 +111,9 @@ bool PanneauReponse::verifierOAuth() {
 
 void PanneauReponse::BtnSeConnecterClick() {
     if (AutorisationEnCours() || !oauthChoisi() || !verifierOAuth()) return;
-    champsOAuth_->Autoriser(reglagesAffiches(), versCp1252(ChampIdentifiant->text()), DelaiAutorisation,
-                            OuvrirNavigateur,
-                            [this](const ResultatAutorisation& resultat) { finAutorisation(resultat); });
+    OAuth->Autoriser(reglagesAffiches(), versCp1252(ChampIdentifiant->text()), DelaiAutorisation,
+                     OuvrirNavigateur,
+                     [this](const ResultatAutorisation& resultat) { finAutorisation(resultat); });
 }
 
 // Réussie, l'autorisation sert aussitôt aux réponses et sera gardée par « Enregistrer » ; en

@@ -4,6 +4,7 @@
 #include "Attendre.h"
 #include "NavigateurEssai.h"
 #include "ServeursTest.h"
+#include "dialogues/ChampsOAuth.h"
 #include "dialogues/Tessaron2.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
@@ -89,19 +90,19 @@ private slots:
         p.OAuth.Fournisseur = "google";
         ouvrir(p);
         QVERIFY(!f_->Edit3->isEnabled() && !f_->Edit4->isEnabled() && !f_->CheckBoxAPOP->isEnabled());
-        QVERIFY(f_->EditOAuthClient->isVisible());
-        QVERIFY(!f_->EditOAuthAutorisation->isVisible());
-        f_->ComboBoxFournisseur->setCurrentIndex(2);
-        QVERIFY(f_->EditOAuthAutorisation->isVisible() && f_->EditOAuthJeton->isVisible());
-        QCOMPARE(f_->LabelCompteOAuth->text(), ChaineQ(91015));
+        QVERIFY(f_->OAuth->Client->isVisible());
+        QVERIFY(!f_->OAuth->Autorisation->isVisible());
+        f_->OAuth->Fournisseur->setCurrentIndex(2);
+        QVERIFY(f_->OAuth->Autorisation->isVisible() && f_->OAuth->Jeton->isVisible());
+        QCOMPARE(f_->OAuth->Etat->text(), ChaineQ(91015));
         QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
         QVERIFY(modifie_);
         QVERIFY(modifie_->OAuth.Actif);
         QCOMPARE(modifie_->OAuth.Fournisseur, std::string("perso"));
         QVERIFY(modifie_->PasseClair.empty());
-        f_->ComboBoxMethode->setCurrentIndex(0);
+        f_->OAuth->Methode->setCurrentIndex(0);
         QVERIFY(f_->Edit3->isEnabled() && f_->CheckBoxAPOP->isEnabled());
-        QVERIFY(!f_->EditOAuthClient->isVisible());
+        QVERIFY(!f_->OAuth->Client->isVisible());
     }
 
     // Le secret du client, facultatif, se montre avec OAuth sous l'identifiant ; OK le transmet
@@ -110,11 +111,11 @@ private slots:
         ParametresBoite p = boite("o14");
         p.OAuth.Secret = "GOCSPX-ancien";
         ouvrir(p);
-        QVERIFY(f_->EditOAuthSecret->isVisible());
-        QCOMPARE(f_->EditOAuthSecret->text(), QStringLiteral("GOCSPX-ancien"));
+        QVERIFY(f_->OAuth->Secret->isVisible());
+        QCOMPARE(f_->OAuth->Secret->text(), QStringLiteral("GOCSPX-ancien"));
         QVERIFY(f_->height() >= f_->minimumSizeHint().height());
-        QVERIFY(f_->EditOAuthPortees->height() >= f_->EditOAuthPortees->minimumSizeHint().height());
-        f_->EditOAuthSecret->setText(QStringLiteral(" GOCSPX-nouveau "));
+        QVERIFY(f_->OAuth->Portees->height() >= f_->OAuth->Portees->minimumSizeHint().height());
+        f_->OAuth->Secret->setText(QStringLiteral(" GOCSPX-nouveau "));
         QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
         QVERIFY(modifie_);
         QCOMPARE(modifie_->OAuth.Secret, std::string("GOCSPX-nouveau"));
@@ -125,8 +126,8 @@ private slots:
         EcrireConnexionBoite(ini, modifie_->Label, *modifie_);
         QCOMPARE(LireParametresBoite(FichierIni(chemin), modifie_->Label, nullptr).OAuth.Secret,
                  std::string("GOCSPX-nouveau"));
-        f_->ComboBoxMethode->setCurrentIndex(0);
-        QVERIFY(!f_->EditOAuthSecret->isVisible());
+        f_->OAuth->Methode->setCurrentIndex(0);
+        QVERIFY(!f_->OAuth->Secret->isVisible());
     }
 
     // Champs qui empêchent OK et « Se connecter… » : identifiant de client absent, adresse
@@ -151,7 +152,7 @@ private slots:
             avertissements_.clear();
             QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
             QVERIFY(!modifie_);
-            QTest::mouseClick(f_->BtnSeConnecter, Qt::LeftButton);
+            QTest::mouseClick(f_->OAuth->SeConnecter, Qt::LeftButton);
             QCOMPARE(avertissements_.size(), 2);
             QVERIFY2(avertissements_.front().startsWith(ChaineQ(c.texte).left(20)),
                      qPrintable(avertissements_.front()));
@@ -167,9 +168,9 @@ private slots:
         p.Pop3ID.clear(); // l'identifiant sera celui du compte autorisé
         ouvrir(p);
         f_->Edit2->setText(QStringLiteral("o13"));
-        QTest::mouseClick(f_->BtnSeConnecter, Qt::LeftButton);
+        QTest::mouseClick(f_->OAuth->SeConnecter, Qt::LeftButton);
         QVERIFY(Attendre([this] { return !f_->AutorisationEnCours(); }, 30'000));
-        QCOMPARE(f_->LabelCompteOAuth->text(), ChaineQ(91013) + QStringLiteral("o13"));
+        QCOMPARE(f_->OAuth->Etat->text(), ChaineQ(91013) + QStringLiteral("o13"));
         QCOMPARE(navigateur_.ouvertures, 1);
         QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
         QVERIFY(modifie_);
@@ -191,16 +192,16 @@ private slots:
             return false; // la fenêtre reste ouverte
         };
         for (int fois = 0; fois < 2; ++fois) {
-            QTest::mouseClick(f_->BtnSeConnecter, Qt::LeftButton);
+            QTest::mouseClick(f_->OAuth->SeConnecter, Qt::LeftButton);
             QVERIFY(Attendre([this] { return !f_->AutorisationEnCours(); }, 30'000));
             QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
             QVERIFY(modifie_ && modifie_->OAuth.RafraichissementDansFichier);
         }
         QCOMPARE(avertissements_, QStringList{ChaineQ(91020)});
-        QVERIFY(f_->LabelCompteOAuth->text().contains(ChaineQ(91020)));
+        QVERIFY(f_->OAuth->Etat->text().contains(ChaineQ(91020)));
         // Le compte et le risque, sur plusieurs lignes, tiennent dans la fenêtre (amenés à la vue
         // quand l'écran, moins haut que les champs, les fait défiler).
-        QLabel* etat = f_->LabelCompteOAuth;
+        QLabel* etat = f_->OAuth->Etat;
         auto* defilement = f_->findChild<QScrollArea*>();
         QVERIFY(defilement);
         defilement->ensureWidgetVisible(etat, 0, 0);
@@ -223,12 +224,12 @@ private slots:
             modifie_ = valeurs;
             return false;
         };
-        QTest::mouseClick(f_->BtnSeConnecter, Qt::LeftButton);
+        QTest::mouseClick(f_->OAuth->SeConnecter, Qt::LeftButton);
         QVERIFY(Attendre([this] { return !f_->AutorisationEnCours(); }, 30'000));
         QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
         QVERIFY(modifie_ && modifie_->OAuth.RafraichissementDansFichier);
         QVERIFY(avertissements_.isEmpty());
-        QVERIFY(f_->LabelCompteOAuth->text().contains(ChaineQ(91020)));
+        QVERIFY(f_->OAuth->Etat->text().contains(ChaineQ(91020)));
     }
 
     // Une autorisation qui échoue laisse un message dans la fenêtre et garde l'autorisation
@@ -239,11 +240,11 @@ private slots:
         ParametresBoite p = boite("o13");
         p.OAuth.Rafraichissement = "precedent";
         ouvrir(p);
-        QTest::mouseClick(f_->BtnSeConnecter, Qt::LeftButton);
+        QTest::mouseClick(f_->OAuth->SeConnecter, Qt::LeftButton);
         QVERIFY(Attendre([this] { return !f_->AutorisationEnCours(); }, 30'000));
-        QCOMPARE(f_->LabelCompteOAuth->text(), ChaineQ(90993));
+        QCOMPARE(f_->OAuth->Etat->text(), ChaineQ(90993));
         QCOMPARE(navigateur_.ouvertures, 1);
-        QVERIFY(f_->BtnSeConnecter->isEnabled());
+        QVERIFY(f_->OAuth->SeConnecter->isEnabled());
         QTest::mouseClick(f_->BtnOk, Qt::LeftButton);
         QVERIFY(modifie_);
         QCOMPARE(modifie_->OAuth.Rafraichissement, std::string("precedent"));

@@ -5,6 +5,7 @@
 #include "filtres/PanneauReponse.h"
 
 #include "ServeursTest.h"
+#include "dialogues/ChampsOAuth.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "donnees/FichierIni.h"
@@ -526,8 +527,8 @@ private slots:
         QFETCH(int, fournisseur);
         Montage m;
         PanneauReponse& f = *m.panneau;
-        f.ListeMethode->setCurrentIndex(methode);
-        f.ListeFournisseur->setCurrentIndex(fournisseur);
+        f.OAuth->Methode->setCurrentIndex(methode);
+        f.OAuth->Fournisseur->setCurrentIndex(fournisseur);
         const QSize page(618, 420);
         const QSize minimum = f.minimumSizeHint();
         QVERIFY2(minimum.width() <= page.width() && (methode == 1 || minimum.height() <= page.height()),

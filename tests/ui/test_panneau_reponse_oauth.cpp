@@ -5,6 +5,7 @@
 #include "Attendre.h"
 #include "NavigateurEssai.h"
 #include "ServeursTest.h"
+#include "dialogues/ChampsOAuth.h"
 #include "donnees/Chaines.h"
 #include "donnees/Cp1252.h"
 #include "donnees/MotDePasse.h"
@@ -73,11 +74,11 @@ private:
     // Méthode OAuth 2.0, fournisseur personnalisé vers le serveur d'autorisation d'essai.
     static void choisirOAuthPerso(PanneauReponse& p) {
         const QString adresse = QString::fromStdString(ServeursTest::AdresseAutorisation());
-        p.ListeMethode->setCurrentIndex(1);
-        p.ListeFournisseur->setCurrentIndex(2);
-        p.ChampClientOAuth->setText(QStringLiteral("tessaron-essai"));
-        p.ChampAutorisationOAuth->setText(adresse + QStringLiteral("/authorize"));
-        p.ChampJetonOAuth->setText(adresse + QStringLiteral("/token"));
+        p.OAuth->Methode->setCurrentIndex(1);
+        p.OAuth->Fournisseur->setCurrentIndex(2);
+        p.OAuth->Client->setText(QStringLiteral("tessaron-essai"));
+        p.OAuth->Autorisation->setText(adresse + QStringLiteral("/authorize"));
+        p.OAuth->Jeton->setText(adresse + QStringLiteral("/token"));
     }
 
     // Un panneau réglé pour le serveur SMTP par jeton, le compte autorisé comme par
@@ -143,11 +144,11 @@ private slots:
         m.panneau->ChampIdentifiant->setText(QString::fromStdString(compte));
         QVERIFY(!m.panneau->ChampMotDePasse->isEnabled());
         for (int fois = 0; fois < 2; ++fois) {
-            QTest::mouseClick(m.panneau->BoutonSeConnecter, Qt::LeftButton);
+            QTest::mouseClick(m.panneau->OAuth->SeConnecter, Qt::LeftButton);
             QVERIFY(Attendre([&m] { return !m.panneau->AutorisationEnCours(); }, 30'000));
-            QVERIFY2(m.panneau->EtiquetteCompteOAuth->text().startsWith(ChaineQ(91013) +
-                                                                        QString::fromStdString(compte)),
-                     qPrintable(m.panneau->EtiquetteCompteOAuth->text()));
+            QVERIFY2(
+                m.panneau->OAuth->Etat->text().startsWith(ChaineQ(91013) + QString::fromStdString(compte)),
+                qPrintable(m.panneau->OAuth->Etat->text()));
             if (fois == 0) {
                 const int renouvellements = ServeursTest::RequetesJeton(compte, "refresh_token");
                 m.panneau->BtnTesterClick();
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(navigateur.ouvertures, 2);
         QCOMPARE(m.messages, QStringList{ChaineQ(91023)});
         QCOMPARE(entrees, (std::vector<std::string>{"smtp", "smtp"}));
-        QVERIFY(m.panneau->EtiquetteCompteOAuth->text().contains(ChaineQ(91023)));
+        QVERIFY(m.panneau->OAuth->Etat->text().contains(ChaineQ(91023)));
         const FichierIni relu(m.ini.chemin());
         QCOMPARE(relu.LireTexte(kTessaron, "SMTPAuthentification", ""), std::string("oauth2"));
         QCOMPARE(relu.LireTexte(kTessaron, "SMTPOAuthFournisseur", ""), std::string("perso"));
@@ -185,15 +186,15 @@ private slots:
         Montage m;
         std::vector<std::string> entrees;
         preparerSansOAuth(m, entrees);
-        m.panneau->ListeMethode->setCurrentIndex(1);
-        m.panneau->ListeMethode->setCurrentIndex(0);
+        m.panneau->OAuth->Methode->setCurrentIndex(1);
+        m.panneau->OAuth->Methode->setCurrentIndex(0);
         m.panneau->BtnEnregistrerClick();
         QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPAuthentification", "absent"), std::string("absent"));
         QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPOAuthFournisseur", "absent"), std::string("absent"));
         choisirOAuthPerso(*m.panneau);
         m.panneau->BtnEnregistrerClick();
         QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPAuthentification", ""), std::string("oauth2"));
-        m.panneau->ListeMethode->setCurrentIndex(0);
+        m.panneau->OAuth->Methode->setCurrentIndex(0);
         m.panneau->BtnEnregistrerClick();
         QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPAuthentification", ""), std::string("motdepasse"));
         QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPOAuthClient", ""), std::string("tessaron-essai"));
@@ -208,10 +209,10 @@ private slots:
         std::vector<std::string> entrees;
         preparerSansOAuth(m, entrees);
         choisirOAuthPerso(*m.panneau);
-        QVERIFY(!m.panneau->ChampSecretOAuth->isHidden());
+        QVERIFY(!m.panneau->OAuth->Secret->isHidden());
         m.panneau->BtnEnregistrerClick();
         QCOMPARE(m.ini.LireTexte(kTessaron, "SMTPOAuthSecret", "absent"), std::string("absent"));
-        m.panneau->ChampSecretOAuth->setText(QStringLiteral("GOCSPX-secret"));
+        m.panneau->OAuth->Secret->setText(QStringLiteral("GOCSPX-secret"));
         QCOMPARE(m.etat.Parametres.SMTPOAuth.Secret, std::string("GOCSPX-secret"));
         m.panneau->BtnEnregistrerClick();
         {
@@ -221,12 +222,12 @@ private slots:
             QCOMPARE(LireReglagesOAuth(relu, kTessaron, "SMTP", nullptr).Secret,
                      std::string("GOCSPX-secret"));
         }
-        m.panneau->ChampSecretOAuth->clear();
+        m.panneau->OAuth->Secret->clear();
         m.panneau->BtnEnregistrerClick();
         QCOMPARE(LireReglagesOAuth(FichierIni(m.ini.chemin()), kTessaron, "SMTP", nullptr).Secret,
                  std::string());
-        m.panneau->ListeMethode->setCurrentIndex(0);
-        QVERIFY(m.panneau->ChampSecretOAuth->isHidden());
+        m.panneau->OAuth->Methode->setCurrentIndex(0);
+        QVERIFY(m.panneau->OAuth->Secret->isHidden());
         QVERIFY(m.messages.isEmpty());
     }
 
@@ -237,8 +238,8 @@ private slots:
         preparerSansOAuth(m, entrees);
         Navigateur navigateur;
         m.panneau->OuvrirNavigateur = [&navigateur](const QUrl& a) { return navigateur.ouvrir(a); };
-        m.panneau->ListeMethode->setCurrentIndex(1);
-        QCOMPARE(m.panneau->EtiquetteCompteOAuth->text(), ChaineQ(91016));
+        m.panneau->OAuth->Methode->setCurrentIndex(1);
+        QCOMPARE(m.panneau->OAuth->Etat->text(), ChaineQ(91016));
         m.panneau->BtnSeConnecterClick();
         m.panneau->BtnEnregistrerClick();
         QCOMPARE(m.messages, (QStringList{ChaineQ(91016), ChaineQ(91016)}));
